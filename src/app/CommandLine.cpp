@@ -1,0 +1,117 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "Usage: emberwing [options]\n"
+           "  --help                 show this text\n"
+           "  --headless             run without a window (tests, bots, benchmarks)\n"
+           "  --scene NAME           start in scene NAME (default: the start-up scene;\n"
+           "                         with --level: GamePlayTPS)\n"
+           "  --level N              play dragon level N (1..5) as if picked in the menu\n"
+           "  --frames N             stop after N frames\n"
+           "  --seconds S            stop after S seconds of frame time\n"
+           "  --dt SECONDS           fixed frame time (default 1/60; headless always fixed)\n"
+           "  --input FILE           timed pointer, click, key and axis events (JSON)\n"
+           "  --autoplay             let the bot play the level; prints a JSON summary\n"
+           "  --data-dir DIR         folder of the saved settings and the log file\n"
+           "  --screenshot FILE      write a PNG of frame --at-frame N, then exit\n"
+           "  --at-frame N           frame of the screenshot (default 60)\n"
+           "  --log-level LEVEL      debug, info, warning or error (default info)\n";
+}
+
+std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        auto value = [&](std::string_view& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto missing = [&] { return UsageError{std::string(flag) + " needs a value"}; };
+        auto bad = [&](std::string_view v, const char* want) {
+            return UsageError{"bad value '" + std::string(v) + "' for " + std::string(flag) +
+                              ": expected " + want};
+        };
+        std::string_view v;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
+        } else if (flag == "--scene") {
+            if (!value(v)) return missing();
+            if (v.empty()) return bad(v, "a scene name");
+            o.scene = v;
+        } else if (flag == "--level") {
+            if (!value(v)) return missing();
+            if (!parseNumber(v, o.level) || o.level < 1 || o.level > 5) {
+                return bad(v, "a level number from 1 to 5");
+            }
+        } else if (flag == "--frames") {
+            long n = 0;
+            if (!value(v)) return missing();
+            if (!parseNumber(v, n) || n < 0) return bad(v, "a whole number of frames, 0 or more");
+            o.frames = n;
+        } else if (flag == "--seconds") {
+            double s = 0;
+            if (!value(v)) return missing();
+            if (!parseNumber(v, s) || !std::isfinite(s) || s < 0) {
+                return bad(v, "a number of seconds, 0 or more");
+            }
+            o.seconds = s;
+        } else if (flag == "--dt") {
+            float dt = 0;
+            if (!value(v)) return missing();
+            if (!parseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) {
+                return bad(v, "a frame time in seconds above 0 and at most 1");
+            }
+            o.dt = dt;
+            o.dtGiven = true;
+        } else if (flag == "--data-dir") {
+            if (!value(v)) return missing();
+            if (v.empty()) return bad(v, "a folder");
+            o.dataDir = v;
+        } else if (flag == "--input") {
+            if (!value(v)) return missing();
+            if (v.empty()) return bad(v, "a file");
+            o.inputFile = v;
+        } else if (flag == "--screenshot") {
+            if (!value(v)) return missing();
+            if (v.empty()) return bad(v, "a file");
+            o.screenshot = v;
+        } else if (flag == "--at-frame") {
+            if (!value(v)) return missing();
+            if (!parseNumber(v, o.atFrame) || o.atFrame < 1) return bad(v, "a frame number, 1 or more");
+        } else if (flag == "--log-level") {
+            if (!value(v)) return missing();
+            auto level = ew::Log::parseLevel(v);
+            if (!level) return bad(v, "debug, info, warning or error");
+            o.logLevel = *level;
+        } else {
+            return UsageError{"unknown option '" + std::string(flag) + "' (see --help)"};
+        }
+    }
+    if (o.frames && o.seconds) return UsageError{"give --frames or --seconds, not both"};
+    if (o.atFrame > 0 && o.screenshot.empty()) return UsageError{"--at-frame needs --screenshot"};
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// The emberwing command line. Usage errors name the offending flag or value.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/services/Log.h"
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool autoplay = false;
+    std::string scene;                 // empty: the game's own start scene
+    int level = 0;                     // 1..5; 0 when not given
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    float dt = 1.0f / 60.0f;           // fixed frame time of headless runs
+    bool dtGiven = false;
+    std::string dataDir;
+    std::string inputFile;
+    std::string screenshot;
+    long atFrame = -1;
+    ew::LogLevel logLevel = ew::LogLevel::Info;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv);
+const char* usageText();
+
+}  // namespace app

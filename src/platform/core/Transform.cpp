@@ -1,0 +1,91 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/Object.h"
+
+namespace ew {
+
+Transform* Transform::parent() const {
+    Object* p = owner_->parent();
+    return p != nullptr ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p != nullptr ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p != nullptr ? p->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p != nullptr ? scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::setPosition(const Vec3& world) {
+    const Transform* p = parent();
+    setLocalPosition(p != nullptr ? p->inverseTransformPoint(world) : world);
+}
+
+void Transform::setRotation(const Quat& world) {
+    const Transform* p = parent();
+    setLocalRotation(p != nullptr ? (p->rotation().inverse() * world).normalized() : world);
+}
+
+void Transform::setPositionAndRotation(const Vec3& world, const Quat& rot) {
+    setPosition(world);
+    setRotation(rot);
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::rotate(const Vec3& eulerDeg, Space space) {
+    const Quat q = Quat::euler(eulerDeg);
+    if (space == Space::Self) {
+        setLocalRotation((localRotation_ * q).normalized());
+    } else {
+        setRotation((q * rotation()).normalized());
+    }
+}
+
+void Transform::rotate(const Vec3& axis, float deg, Space space) {
+    const Quat q = Quat::angleAxis(deg, axis);
+    if (space == Space::Self) {
+        setLocalRotation((localRotation_ * q).normalized());
+    } else {
+        setRotation((q * rotation()).normalized());
+    }
+}
+
+void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
+    const Vec3 dir = worldTarget - position();
+    if (dir.lengthSquared() < 1e-12f) return;  // looking at itself keeps the rotation
+    setRotation(Quat::lookRotation(dir, worldUp));
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    const Vec3 inParent = localPosition_ + localRotation_ * scale(localScale_, local);
+    const Transform* p = parent();
+    return p != nullptr ? p->transformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    const Transform* p = parent();
+    const Vec3 inParent = p != nullptr ? p->inverseTransformPoint(world) : world;
+    const Vec3 unrotated = localRotation_.inverse() * (inParent - localPosition_);
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(unrotated.x, localScale_.x), div(unrotated.y, localScale_.y),
+            div(unrotated.z, localScale_.z)};
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    const Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+    const Transform* p = parent();
+    return p != nullptr ? p->localToWorldMatrix() * local : local;
+}
+
+}  // namespace ew

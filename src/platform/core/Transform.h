@@ -1,0 +1,76 @@
+#pragma once
+// Position, rotation and scale of an object relative to its parent, with world-space views.
+// World values are computed from the parent chain on demand (hierarchies here are shallow).
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+namespace ew {
+
+class Object;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(&owner) {}
+
+    Object& object() const { return *owner_; }
+    Transform* parent() const;
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        ++version_;
+    }
+    void setLocalRotation(const Quat& r) {
+        localRotation_ = r;
+        ++version_;
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        ++version_;
+    }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(Quat::euler(deg)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& world);
+    void setRotation(const Quat& world);
+    void setPositionAndRotation(const Vec3& world, const Quat& rotation);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(const Vec3& deg) { setRotation(Quat::euler(deg)); }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    void translate(const Vec3& delta, Space space = Space::Self);
+    void rotate(const Vec3& eulerDeg, Space space = Space::Self);
+    void rotate(const Vec3& axis, float deg, Space space = Space::Self);
+    void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3::up());
+
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(const Vec3& world) const {
+        return rotation().inverse() * world;
+    }
+    Mat4 localToWorldMatrix() const;
+
+    // Grows on every local change of this transform; physics uses it to spot moved objects.
+    unsigned version() const { return version_; }
+
+private:
+    Object* owner_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    unsigned version_ = 0;
+};
+
+}  // namespace ew

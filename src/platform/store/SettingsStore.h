@@ -1,0 +1,95 @@
+#pragma once
+
+// The saved-settings store: typed values under text keys, kept in one SQLite file.
+//
+// Every set is its own committed transaction in a write-ahead log, so a process killed at any
+// moment keeps every write that had returned. A getter for a missing key, or for a key saved
+// with another kind, returns the caller's default. Keys are never deleted. Main loop only.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ew {
+
+class SettingsStore {
+  public:
+    // Opens or creates dir/"settings.db". A damaged or unreadable file is moved aside to
+    // "settings.db.damaged-YYYYMMDD-HHMMSS" (with its -wal and -shm) and a fresh store is made,
+    // with a warning in the log. Never null: when not even a fresh file can be made, the store
+    // lives in memory and an error is logged.
+    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dir);
+    static std::unique_ptr<SettingsStore> openInMemory();
+
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool hasKey(std::string_view key) const;
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = "") const;
+
+    // A set replaces the key's value and kind. Failures are logged; the value is then lost.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);  // NaN and infinities round-trip
+    void setString(std::string_view key, std::string_view value);
+
+    // The explicit flush request: checkpoints the write-ahead log into the main file.
+    void flush();
+
+    const std::filesystem::path& filePath() const { return file_; }  // empty in memory
+    bool inMemory() const { return file_.empty(); }
+
+    // "ok" when SQLite's integrity check finds nothing wrong, else its findings, one a line.
+    std::string integrityCheck() const;
+
+  private:
+    SettingsStore(sqlite3* db, std::filesystem::path file);
+
+    // Finds the key and returns the statement positioned on its row when its kind matches;
+    // nullptr otherwise. The caller reads column 0 and then resets the statement.
+    // An empty kind matches any.
+    sqlite3_stmt* findRow(std::string_view key, std::string_view kind) const;
+    void resetFind() const;
+    // beginWrite binds key and kind and returns the statement for the value (parameter 3), or
+    // nullptr when there is no database; endWrite runs it.
+    sqlite3_stmt* beginWrite(std::string_view key, std::string_view kind);
+    void endWrite(std::string_view key);
+    bool prepareStatements();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::filesystem::path file_;
+};
+
+// The process-wide store used by the game. Does not take ownership; nullptr returns to the
+// fallback. When none was set, settings() makes an in-memory store on first use, so tests and
+// tools never crash.
+SettingsStore& settings();
+void setSettings(SettingsStore* store);
+
+// For tests: installs a store for its lifetime and restores the previous one. The default
+// constructor makes and owns a fresh in-memory store.
+class ScopedSettings {
+  public:
+    ScopedSettings();
+    explicit ScopedSettings(SettingsStore& store);
+    ~ScopedSettings();
+    ScopedSettings(const ScopedSettings&) = delete;
+    ScopedSettings& operator=(const ScopedSettings&) = delete;
+
+    SettingsStore& store() { return *store_; }
+
+  private:
+    std::unique_ptr<SettingsStore> owned_;
+    SettingsStore* store_;
+    SettingsStore* previous_;
+};
+
+}  // namespace ew

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "support/RunGame.h"
+
+namespace app {
+namespace {
+
+std::variant<Options, UsageError> parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "emberwing");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, AcceptsEveryFlag) {
+    auto r = parse({"--headless", "--scene", "GamePlayTPS", "--level", "3", "--frames", "10",
+                    "--dt", "0.02", "--data-dir", "/tmp/x", "--input", "in.json", "--screenshot",
+                    "a.png", "--at-frame", "5", "--log-level", "warning", "--autoplay"});
+    ASSERT_TRUE(std::holds_alternative<Options>(r)) << std::get<UsageError>(r).message;
+    const Options& o = std::get<Options>(r);
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.scene, "GamePlayTPS");
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_FLOAT_EQ(o.dt, 0.02f);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.atFrame, 5);
+    EXPECT_EQ(o.logLevel, ew::LogLevel::Warning);
+}
+
+TEST(CommandLine, RejectsBadInputNamingIt) {
+    const struct {
+        std::vector<const char*> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "ten"},
+        {{"--frames", "-1"}, "-1"},
+        {{"--level", "0"}, "--level"},
+        {{"--level", "6"}, "6"},
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "nan"}, "nan"},
+        {{"--seconds", "inf"}, "inf"},
+        {{"--log-level", "loud"}, "loud"},
+        {{"--frames", "3", "--seconds", "1"}, "not both"},
+        {{"--at-frame", "3"}, "--screenshot"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(r)) << c.args[0];
+        EXPECT_NE(std::get<UsageError>(r).message.find(c.mentions), std::string::npos)
+            << std::get<UsageError>(r).message;
+    }
+}
+
+TEST(Executable, HeadlessRunAndUsageErrors) {
+    const std::string dir = ew::test::makeTempDir("cli");
+    auto ok = ew::test::runGame({"--headless", "--frames", "10", "--data-dir", dir});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "settings.db"));
+
+    auto bad = ew::test::runGame({"--frobnicate"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos) << bad.err;
+
+    auto help = ew::test::runGame({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+
+    auto scene = ew::test::runGame({"--headless", "--scene", "Nowhere", "--data-dir", dir});
+    EXPECT_EQ(scene.exitCode, 2);
+    EXPECT_NE(scene.err.find("Nowhere"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace app
