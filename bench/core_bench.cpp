@@ -12,10 +12,12 @@ struct Idle : ew::Component {
 
 struct Looper : ew::Component {
     ew::Routine loop() {
-        for (;;) co_await ew::nextFrame();
+        for (;;)
+            co_await ew::nextFrame();
     }
     ew::Routine sleeper() {
-        for (;;) co_await ew::waitGameSeconds(0.5);
+        for (;;)
+            co_await ew::waitGameSeconds(0.5);
     }
 };
 
@@ -27,7 +29,8 @@ void BM_FrameIdleComponents(benchmark::State& state) {
         engine.createObject("idle").addComponent<Idle>();
     }
     engine.frame(1.0f / 60);
-    for (auto _ : state) engine.frame(1.0f / 60);
+    for (auto _ : state)
+        engine.frame(1.0f / 60);
     state.counters["components"] = count;
 }
 BENCHMARK(BM_FrameIdleComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -42,7 +45,8 @@ void BM_FrameRunningRoutines(benchmark::State& state) {
         l.startRoutine(i % 2 == 0 ? l.loop() : l.sleeper());
     }
     engine.frame(1.0f / 60);
-    for (auto _ : state) engine.frame(1.0f / 60);
+    for (auto _ : state)
+        engine.frame(1.0f / 60);
     state.counters["routines"] = count;
 }
 BENCHMARK(BM_FrameRunningRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -19,7 +19,8 @@ namespace app {
 namespace {
 
 std::string startScene(const Options& o) {
-    if (!o.scene.empty()) return o.scene;
+    if (!o.scene.empty())
+        return o.scene;
     return o.level > 0 ? game::scene_names::kLevels : game::scene_names::kStartup;
 }
 
@@ -42,7 +43,8 @@ int run(const Options& o) {
         return 2;
     }
     ew::WebOpener::setRecordOnly(o.headless);
-    if (!o.dataDir.empty()) ew::AppInfo::setDataDirectory(o.dataDir);
+    if (!o.dataDir.empty())
+        ew::AppInfo::setDataDirectory(o.dataDir);
     const std::filesystem::path dataDir = ew::AppInfo::dataDirectory();
     if (!ew::AppInfo::ensureDataDirectory()) {
         std::fprintf(stderr, "emberwing: cannot use the data folder %s\n", dataDir.c_str());
@@ -61,12 +63,15 @@ int run(const Options& o) {
             std::fprintf(stderr, "emberwing: unknown scene '%s'\n", scene.c_str());
             code = 2;
         } else {
-            if (o.level > 0) pickLevel(engine, o.level);
+            if (o.level > 0)
+                pickLevel(engine, o.level);
             engine.scenes().loadSceneNow(scene);
             long frame = 0;
             while (!engine.quitRequested()) {
-                if (o.frames && frame >= *o.frames) break;
-                if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
+                if (o.frames && frame >= *o.frames)
+                    break;
+                if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds)
+                    break;
                 engine.frame(o.dt);
                 ++frame;
             }

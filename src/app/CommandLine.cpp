@@ -40,7 +40,8 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         auto value = [&](std::string_view& out) -> bool {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             out = argv[++i];
             return true;
         };
@@ -57,60 +58,79 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
         } else if (flag == "--autoplay") {
             o.autoplay = true;
         } else if (flag == "--scene") {
-            if (!value(v)) return missing();
-            if (v.empty()) return bad(v, "a scene name");
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a scene name");
             o.scene = v;
         } else if (flag == "--level") {
-            if (!value(v)) return missing();
+            if (!value(v))
+                return missing();
             if (!parseNumber(v, o.level) || o.level < 1 || o.level > 5) {
                 return bad(v, "a level number from 1 to 5");
             }
         } else if (flag == "--frames") {
             long n = 0;
-            if (!value(v)) return missing();
-            if (!parseNumber(v, n) || n < 0) return bad(v, "a whole number of frames, 0 or more");
+            if (!value(v))
+                return missing();
+            if (!parseNumber(v, n) || n < 0)
+                return bad(v, "a whole number of frames, 0 or more");
             o.frames = n;
         } else if (flag == "--seconds") {
             double s = 0;
-            if (!value(v)) return missing();
+            if (!value(v))
+                return missing();
             if (!parseNumber(v, s) || !std::isfinite(s) || s < 0) {
                 return bad(v, "a number of seconds, 0 or more");
             }
             o.seconds = s;
         } else if (flag == "--dt") {
             float dt = 0;
-            if (!value(v)) return missing();
+            if (!value(v))
+                return missing();
             if (!parseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) {
                 return bad(v, "a frame time in seconds above 0 and at most 1");
             }
             o.dt = dt;
             o.dtGiven = true;
         } else if (flag == "--data-dir") {
-            if (!value(v)) return missing();
-            if (v.empty()) return bad(v, "a folder");
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a folder");
             o.dataDir = v;
         } else if (flag == "--input") {
-            if (!value(v)) return missing();
-            if (v.empty()) return bad(v, "a file");
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
             o.inputFile = v;
         } else if (flag == "--screenshot") {
-            if (!value(v)) return missing();
-            if (v.empty()) return bad(v, "a file");
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
             o.screenshot = v;
         } else if (flag == "--at-frame") {
-            if (!value(v)) return missing();
-            if (!parseNumber(v, o.atFrame) || o.atFrame < 1) return bad(v, "a frame number, 1 or more");
+            if (!value(v))
+                return missing();
+            if (!parseNumber(v, o.atFrame) || o.atFrame < 1)
+                return bad(v, "a frame number, 1 or more");
         } else if (flag == "--log-level") {
-            if (!value(v)) return missing();
+            if (!value(v))
+                return missing();
             auto level = ew::Log::parseLevel(v);
-            if (!level) return bad(v, "debug, info, warning or error");
+            if (!level)
+                return bad(v, "debug, info, warning or error");
             o.logLevel = *level;
         } else {
             return UsageError{"unknown option '" + std::string(flag) + "' (see --help)"};
         }
     }
-    if (o.frames && o.seconds) return UsageError{"give --frames or --seconds, not both"};
-    if (o.atFrame > 0 && o.screenshot.empty()) return UsageError{"--at-frame needs --screenshot"};
+    if (o.frames && o.seconds)
+        return UsageError{"give --frames or --seconds, not both"};
+    if (o.atFrame > 0 && o.screenshot.empty())
+        return UsageError{"--at-frame needs --screenshot"};
     return o;
 }
 

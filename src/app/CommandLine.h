@@ -12,11 +12,11 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool autoplay = false;
-    std::string scene;                 // empty: the game's own start scene
-    int level = 0;                     // 1..5; 0 when not given
+    std::string scene;  // empty: the game's own start scene
+    int level = 0;      // 1..5; 0 when not given
     std::optional<long> frames;
     std::optional<double> seconds;
-    float dt = 1.0f / 60.0f;           // fixed frame time of headless runs
+    float dt = 1.0f / 60.0f;  // fixed frame time of headless runs
     bool dtGiven = false;
     std::string dataDir;
     std::string inputFile;

@@ -16,8 +16,8 @@ struct Entry {
     int buildIndex;
 };
 inline constexpr Entry kBuildOrder[] = {
-    {kStartup, 0},  {kMainMenu, 1},   {kTutorial, 2},         {kLevels, 3},
-    {kDragonTest, 4}, {kDriving, 5}, {kDrivingSelection, 6},
+    {kStartup, 0},    {kMainMenu, 1}, {kTutorial, 2},         {kLevels, 3},
+    {kDragonTest, 4}, {kDriving, 5},  {kDrivingSelection, 6},
 };
 
 }  // namespace game::scene_names

@@ -7,7 +7,8 @@ namespace game {
 
 void XPManagerScript::awake() {
     engine().dontDestroyOnLoad(object());
-    if (instance() != this) engine().destroy(object());
+    if (instance() != this)
+        engine().destroy(object());
     // A keeper on its way out loads too; its values go with it.
     Load();
 }

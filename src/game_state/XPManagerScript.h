@@ -7,7 +7,7 @@
 namespace game {
 
 class XPManagerScript : public ew::Component {
-public:
+  public:
     static XPManagerScript* instance() { return ew::SceneInstance<XPManagerScript>::get(); }
 
     static inline const char* const CL = "currentLevel";

@@ -14,9 +14,10 @@ std::variant<Options, UsageError> parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, AcceptsEveryFlag) {
-    auto r = parse({"--headless", "--scene", "GamePlayTPS", "--level", "3", "--frames", "10",
-                    "--dt", "0.02", "--data-dir", "/tmp/x", "--input", "in.json", "--screenshot",
-                    "a.png", "--at-frame", "5", "--log-level", "warning", "--autoplay"});
+    auto r = parse({"--headless", "--scene", "GamePlayTPS", "--level",      "3",
+                    "--frames",   "10",      "--dt",        "0.02",         "--data-dir",
+                    "/tmp/x",     "--input", "in.json",     "--screenshot", "a.png",
+                    "--at-frame", "5",       "--log-level", "warning",      "--autoplay"});
     ASSERT_TRUE(std::holds_alternative<Options>(r)) << std::get<UsageError>(r).message;
     const Options& o = std::get<Options>(r);
     EXPECT_TRUE(o.headless);

@@ -52,7 +52,8 @@ TEST(XPManagerScript, SecondKeeperGoesAndFirstKeepsUnsavedValues) {
     EXPECT_EQ(first->CurrentLevel, 3);
     EXPECT_EQ(first->currentXP, 55);
     int keepers = 0;
-    for (const auto& root : t->roots()) keepers += root->getComponent<XPManagerScript>() != nullptr;
+    for (const auto& root : t->roots())
+        keepers += root->getComponent<XPManagerScript>() != nullptr;
     EXPECT_EQ(keepers, 1);
     EXPECT_FALSE(t.settings().hasKey("currentXP")) << "nothing is saved by a scene load";
 }

@@ -23,7 +23,8 @@ std::string gameBinary() {
 std::string makeTempDir(const std::string& tag) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / ("emberwing-" + tag + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
     return pattern;
 }
 
@@ -31,7 +32,8 @@ GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
     GameRun run;
     int outPipe[2];
     int errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
@@ -41,7 +43,8 @@ GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
     const std::string binary = gameBinary();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
@@ -65,9 +68,11 @@ GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
             run.err += "\n[killed after timeout]";
             break;
         }
-        if (poll(fds, 2, 200) <= 0) continue;
+        if (poll(fds, 2, 200) <= 0)
+            continue;
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0)
+                continue;
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n <= 0) {
                 close(fds[i].fd);
@@ -79,7 +84,8 @@ GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
         }
     }
     for (auto& f : fds) {
-        if (f.fd >= 0) close(f.fd);
+        if (f.fd >= 0)
+            close(f.fd);
     }
     int status = 0;
     waitpid(pid, &status, 0);

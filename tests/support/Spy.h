@@ -8,7 +8,7 @@ namespace ew::test {
 
 // Records engine calls in order, for lifecycle and frame-order tests.
 class Spy : public Component {
-public:
+  public:
     explicit Spy(std::vector<std::string>* journal, std::string label = "spy")
         : journal_(journal), label_(std::move(label)) {}
     void awake() override { note("awake"); }
@@ -22,7 +22,7 @@ public:
     void onAppForeground() override { note("foreground"); }
     void note(const std::string& what) { journal_->push_back(label_ + ":" + what); }
 
-private:
+  private:
     std::vector<std::string>* journal_;
     std::string label_;
 };

@@ -9,15 +9,19 @@ TestEngine::TestEngine()
     Log::setStderrEnabled(false);
 }
 
-TestEngine::~TestEngine() { engine_.reset(); }
+TestEngine::~TestEngine() {
+    engine_.reset();
+}
 
 void TestEngine::step(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) engine_->frame(dt);
+    for (int i = 0; i < frames; ++i)
+        engine_->frame(dt);
 }
 
 void TestEngine::runSeconds(double seconds, float dt) {
     const double end = engine_->time().unscaledTime + seconds - 1e-9;
-    while (engine_->time().unscaledTime < end) engine_->frame(dt);
+    while (engine_->time().unscaledTime < end)
+        engine_->frame(dt);
 }
 
 }  // namespace ew::test

@@ -13,7 +13,7 @@
 namespace ew::test {
 
 class TestEngine {
-public:
+  public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     TestEngine();
@@ -32,7 +32,7 @@ public:
         return engine_->createObject(std::move(name), parent);
     }
 
-private:
+  private:
     LogCapture log_;
     std::unique_ptr<SettingsStore> settings_;
     ScopedSettings scopedSettings_;

@@ -4,12 +4,16 @@
 
 namespace ew {
 
-const Time& Component::time() const { return engine().time(); }
+const Time& Component::time() const {
+    return engine().time();
+}
 
 void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (object_ == nullptr || !object_->activeInHierarchy()) return;
+    if (object_ == nullptr || !object_->activeInHierarchy())
+        return;
     if (enabled) {
         engine().activate(*this);
     } else {
@@ -20,8 +24,12 @@ void Component::setEnabled(bool enabled) {
 RoutineHandle Component::startRoutine(Routine routine) {
     return engine().startRoutine(*this, std::move(routine));
 }
-void Component::stopRoutine(RoutineHandle handle) { engine().stopRoutine(handle); }
-void Component::stopAllRoutines() { engine().stopRoutinesOf(*this); }
+void Component::stopRoutine(RoutineHandle handle) {
+    engine().stopRoutine(handle);
+}
+void Component::stopAllRoutines() {
+    engine().stopRoutinesOf(*this);
+}
 
 TimedCallHandle Component::invokeAfter(float delaySeconds, std::function<void()> call) {
     return engine().invoke(*this, delaySeconds, 0, false, std::move(call));
@@ -30,7 +38,11 @@ TimedCallHandle Component::invokeRepeating(float firstDelaySeconds, float interv
                                            std::function<void()> call) {
     return engine().invoke(*this, firstDelaySeconds, intervalSeconds, true, std::move(call));
 }
-void Component::cancelInvoke(TimedCallHandle handle) { engine().cancelInvoke(handle); }
-void Component::cancelAllInvokes() { engine().cancelInvokesOf(*this); }
+void Component::cancelInvoke(TimedCallHandle handle) {
+    engine().cancelInvoke(handle);
+}
+void Component::cancelAllInvokes() {
+    engine().cancelInvokesOf(*this);
+}
 
 }  // namespace ew

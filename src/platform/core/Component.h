@@ -13,7 +13,7 @@ struct Collision;
 struct Time;
 
 class Component : public Tracked {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -56,7 +56,7 @@ public:
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
 
-private:
+  private:
     friend class Engine;
     friend class Object;
     Object* object_ = nullptr;

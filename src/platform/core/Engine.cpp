@@ -14,25 +14,33 @@ constexpr double kStepEpsilon = 1e-7;
 constexpr double kMaxPhysicsCatchUp = 0.25;
 }  // namespace
 
-Engine::Engine() : scenes_(*this) { gCurrent = this; }
+Engine::Engine() : scenes_(*this) {
+    gCurrent = this;
+}
 
 Engine::~Engine() {
     // Objects first (their components may still call into systems), then systems.
-    while (!roots_.empty()) removeObjectNow(*roots_.back());
+    while (!roots_.empty())
+        removeObjectNow(*roots_.back());
     for (auto& slot : routines_) {
-        if (slot.handle) slot.handle.destroy();
+        if (slot.handle)
+            slot.handle.destroy();
     }
     routines_.clear();
     systems_.clear();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 // ---- the frame ----
 
 void Engine::frame(float deltaSeconds) {
-    if (!(deltaSeconds >= 0)) deltaSeconds = 0;
+    if (!(deltaSeconds >= 0))
+        deltaSeconds = 0;
     time_.unscaledDeltaTime = deltaSeconds;
     time_.frameDeltaTime = deltaSeconds * time_.timeScale;
     time_.unscaledTime += deltaSeconds;
@@ -40,13 +48,14 @@ void Engine::frame(float deltaSeconds) {
     ++time_.frameCount;
 
     // 1. Input.
-    for (auto& s : systems_) s->frameBegin(*this);
+    for (auto& s : systems_)
+        s->frameBegin(*this);
 
     // 2. Physics steps.
-    physicsAccumulator_ = std::min(physicsAccumulator_ + time_.frameDeltaTime,
-                                   kMaxPhysicsCatchUp);
+    physicsAccumulator_ = std::min(physicsAccumulator_ + time_.frameDeltaTime, kMaxPhysicsCatchUp);
     const double step = Time::kFixedDeltaTime;
-    if (physicsAccumulator_ + kStepEpsilon >= step) processStarts();
+    if (physicsAccumulator_ + kStepEpsilon >= step)
+        processStarts();
     while (physicsAccumulator_ + kStepEpsilon >= step) {
         physicsAccumulator_ -= step;
         time_.inPhysicsStep = true;
@@ -57,7 +66,8 @@ void Engine::frame(float deltaSeconds) {
                 c->fixedUpdate();
             }
         }
-        for (auto& s : systems_) s->physicsStep(*this, Time::kFixedDeltaTime);
+        for (auto& s : systems_)
+            s->physicsStep(*this, Time::kFixedDeltaTime);
         time_.fixedTime += step;
         ++time_.physicsStepCount;
         time_.inPhysicsStep = false;
@@ -88,17 +98,21 @@ void Engine::frame(float deltaSeconds) {
             c->lateUpdate();
         }
     }
-    for (auto& s : systems_) s->lateFrame(*this);
+    for (auto& s : systems_)
+        s->lateFrame(*this);
 
     // 7. Draw.
-    for (auto& s : systems_) s->draw(*this);
+    for (auto& s : systems_)
+        s->draw(*this);
 
     // 8. End of frame.
     resumeRoutines(true);
     flushDestroyed();
-    if (scenes_.loadPending()) scenes_.performPendingLoad();
+    if (scenes_.loadPending())
+        scenes_.performPendingLoad();
     compact();
-    for (auto& s : systems_) s->endOfFrame(*this);
+    for (auto& s : systems_)
+        s->endOfFrame(*this);
 }
 
 // ---- objects ----
@@ -127,18 +141,22 @@ Object& Engine::instantiate(const Prefab& prefab, const Vec3& position, const Qu
     beginBuild();
     Object& root = createObject(prefab.name, parent);
     root.transform().setPositionAndRotation(position, rotation);
-    if (prefab.build) prefab.build(root);
+    if (prefab.build)
+        prefab.build(root);
     endBuild();
     return root;
 }
 
 void Engine::endBuild() {
-    if (buildDepth_ <= 0) return;
-    if (--buildDepth_ > 0) return;
+    if (buildDepth_ <= 0)
+        return;
+    if (--buildDepth_ > 0)
+        return;
     // Index loop: an awake may build more objects outside any build.
     for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
         Component* c = pendingAwake_[i];
-        if (c->destroyRequested_ || !c->object_->activeInHierarchy_) continue;
+        if (c->destroyRequested_ || !c->object_->activeInHierarchy_)
+            continue;
         activate(*c);
     }
     pendingAwake_.clear();
@@ -149,40 +167,49 @@ void Engine::destroy(Object& object, float delaySeconds) {
         delayedDestroys_.push_back({Ref<Object>(object), time_.gameTime + delaySeconds});
         return;
     }
-    if (object.destroyRequested_) return;
+    if (object.destroyRequested_)
+        return;
     std::vector<Object*> stack{&object};
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
         o->destroyRequested_ = true;
-        for (auto& c : o->components_) c->destroyRequested_ = true;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
+        for (auto& c : o->components_)
+            c->destroyRequested_ = true;
+        for (auto& ch : o->children_)
+            stack.push_back(ch.get());
     }
     destroyQueue_.push_back(Ref<Object>(object));
 }
 
 void Engine::destroy(Component& component) {
-    if (component.destroyRequested_) return;
+    if (component.destroyRequested_)
+        return;
     component.destroyRequested_ = true;
     componentDestroyQueue_.push_back(&component);
 }
 
 void Engine::dontDestroyOnLoad(Object& object) {
-    if (object.parent_ != nullptr) object.setParent(nullptr);
+    if (object.parent_ != nullptr)
+        object.setParent(nullptr);
     std::vector<Object*> stack{&object};
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
         o->persistent_ = true;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
+        for (auto& ch : o->children_)
+            stack.push_back(ch.get());
     }
 }
 
 Object* Engine::findObject(std::string_view name) const {
     for (const auto& r : roots_) {
-        if (!r->activeInHierarchy_) continue;
-        if (r->name_ == name) return r.get();
-        if (Object* d = r->findDescendant(name); d != nullptr && d->activeInHierarchy_) return d;
+        if (!r->activeInHierarchy_)
+            continue;
+        if (r->name_ == name)
+            return r.get();
+        if (Object* d = r->findDescendant(name); d != nullptr && d->activeInHierarchy_)
+            return d;
     }
     return nullptr;
 }
@@ -216,7 +243,8 @@ void Engine::activate(Component& c) {
         c.awoken_ = true;
         c.awake();
     }
-    if (!c.enabled_ || c.destroyRequested_ || !c.object_->activeInHierarchy_) return;
+    if (!c.enabled_ || c.destroyRequested_ || !c.object_->activeInHierarchy_)
+        return;
     if (!c.enabledCallDone_) {
         c.enabledCallDone_ = true;
         c.onEnable();
@@ -228,7 +256,8 @@ void Engine::activate(Component& c) {
 }
 
 void Engine::deactivate(Component& c) {
-    if (!c.enabledCallDone_) return;
+    if (!c.enabledCallDone_)
+        return;
     c.enabledCallDone_ = false;
     c.onDisable();
 }
@@ -239,7 +268,8 @@ void Engine::objectActivityChanged(Object& o, bool nowActive) {
         if (nowActive) {
             activate(c);
         } else {
-            if (buildDepth_ > 0) std::erase(pendingAwake_, &c);
+            if (buildDepth_ > 0)
+                std::erase(pendingAwake_, &c);
             deactivate(c);
             stopRoutinesOf(c);
             cancelInvokesOf(c);
@@ -251,7 +281,8 @@ void Engine::processStarts() {
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
         c->startQueued_ = false;
-        if (c->started_ || c->destroyRequested_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || c->destroyRequested_ || !c->isActiveAndEnabled())
+            continue;
         c->started_ = true;
         c->start();
     }
@@ -261,7 +292,8 @@ void Engine::processStarts() {
 void Engine::notifyForeground() {
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c != nullptr && c->awoken_ && c->isActiveAndEnabled()) c->onAppForeground();
+        if (c != nullptr && c->awoken_ && c->isActiveAndEnabled())
+            c->onAppForeground();
     }
 }
 
@@ -275,7 +307,8 @@ void Engine::flushDestroyed() {
     componentDestroyQueue_.clear();
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         // Empty when the object already went with a queued ancestor.
-        if (Object* o = destroyQueue_[i].get()) removeObjectNow(*o);
+        if (Object* o = destroyQueue_[i].get())
+            removeObjectNow(*o);
     }
     destroyQueue_.clear();
 }
@@ -283,7 +316,8 @@ void Engine::flushDestroyed() {
 void Engine::removeObjectNow(Object& o) {
     std::vector<Object*> subtree{&o};
     for (std::size_t i = 0; i < subtree.size(); ++i) {
-        for (auto& ch : subtree[i]->children_) subtree.push_back(ch.get());
+        for (auto& ch : subtree[i]->children_)
+            subtree.push_back(ch.get());
     }
     for (Object* s : subtree) {
         s->destroyRequested_ = true;
@@ -297,11 +331,13 @@ void Engine::removeObjectNow(Object& o) {
             Component& c = *s->components_[i];
             stopRoutinesOf(c);
             cancelInvokesOf(c);
-            if (c.awoken_) c.onDestroy();
+            if (c.awoken_)
+                c.onDestroy();
         }
     }
     for (Object* s : subtree) {
-        for (auto& sys : systems_) sys->objectRemoved(*s);
+        for (auto& sys : systems_)
+            sys->objectRemoved(*s);
         for (auto& c : s->components_) {
             components_[c->registryIndex_] = nullptr;
             --liveComponents_;
@@ -309,8 +345,7 @@ void Engine::removeObjectNow(Object& o) {
             std::erase(pendingAwake_, c.get());
         }
         // Components of a removed object may still sit in the component queue.
-        std::erase_if(componentDestroyQueue_,
-                      [s](Component* q) { return q->object_ == s; });
+        std::erase_if(componentDestroyQueue_, [s](Component* q) { return q->object_ == s; });
     }
     needsCompact_ = true;
     std::unique_ptr<Object> owned = detach(o);
@@ -322,7 +357,8 @@ void Engine::removeComponentNow(Component& c) {
     deactivate(c);
     stopRoutinesOf(c);
     cancelInvokesOf(c);
-    if (c.awoken_) c.onDestroy();
+    if (c.awoken_)
+        c.onDestroy();
     components_[c.registryIndex_] = nullptr;
     --liveComponents_;
     std::erase(startQueue_, &c);
@@ -339,7 +375,8 @@ void Engine::removeComponentNow(Component& c) {
 void Engine::compact() {
     if (needsCompact_) {
         std::erase(components_, nullptr);
-        for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            components_[i]->registryIndex_ = i;
         needsCompact_ = false;
     }
     std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
@@ -354,14 +391,18 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     WaitState& w = h.promise().wait;
     w.kind = kind;
     w.frame = engine != nullptr ? engine->time().frameCount : 0;
-    if (engine == nullptr) return;
-    if (kind == WaitKind::GameSeconds) w.until = engine->time().gameTime + seconds;
-    if (kind == WaitKind::RealSeconds) w.until = engine->time().unscaledTime + seconds;
+    if (engine == nullptr)
+        return;
+    if (kind == WaitKind::GameSeconds)
+        w.until = engine->time().gameTime + seconds;
+    if (kind == WaitKind::RealSeconds)
+        w.until = engine->time().unscaledTime + seconds;
 }
 
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
-    if (!h) return {};
+    if (!h)
+        return {};
     if (owner.destroyRequested_ || !owner.object_->activeInHierarchy_) {
         Log::warning("A routine was not started: '" + owner.object_->name_ + "' is inactive");
         h.destroy();
@@ -389,27 +430,38 @@ void Engine::resumeSlot(std::size_t index) {
 void Engine::resumeRoutines(bool endOfFramePass) {
     for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
         RoutineSlot& slot = routines_[i];
-        if (!slot.handle || slot.running || slot.cancelled) continue;
+        if (!slot.handle || slot.running || slot.cancelled)
+            continue;
         const WaitState& w = slot.handle.promise().wait;
         bool due = false;
         if (endOfFramePass) {
             due = w.kind == WaitKind::EndOfFrame;
         } else if (w.frame < time_.frameCount) {
             switch (w.kind) {
-                case WaitKind::GameSeconds: due = time_.gameTime >= w.until; break;
-                case WaitKind::RealSeconds: due = time_.unscaledTime >= w.until; break;
-                case WaitKind::NextFrame: due = true; break;
-                default: break;
+                case WaitKind::GameSeconds:
+                    due = time_.gameTime >= w.until;
+                    break;
+                case WaitKind::RealSeconds:
+                    due = time_.unscaledTime >= w.until;
+                    break;
+                case WaitKind::NextFrame:
+                    due = true;
+                    break;
+                default:
+                    break;
             }
         }
-        if (due) resumeSlot(i);
+        if (due)
+            resumeSlot(i);
     }
 }
 
 void Engine::stopRoutine(RoutineHandle handle) {
-    if (!handle) return;
+    if (!handle)
+        return;
     for (auto& slot : routines_) {
-        if (slot.id != handle.id || !slot.handle) continue;
+        if (slot.id != handle.id || !slot.handle)
+            continue;
         if (slot.running) {
             slot.cancelled = true;
         } else {
@@ -422,7 +474,8 @@ void Engine::stopRoutine(RoutineHandle handle) {
 
 void Engine::stopRoutinesOf(const Component& owner) {
     for (auto& slot : routines_) {
-        if (slot.owner != &owner || !slot.handle) continue;
+        if (slot.owner != &owner || !slot.handle)
+            continue;
         if (slot.running) {
             slot.cancelled = true;
         } else {
@@ -434,22 +487,23 @@ void Engine::stopRoutinesOf(const Component& owner) {
 
 std::size_t Engine::runningRoutineCount() const {
     std::size_t n = 0;
-    for (const auto& slot : routines_) n += (slot.handle && !slot.cancelled) ? 1 : 0;
+    for (const auto& slot : routines_)
+        n += (slot.handle && !slot.cancelled) ? 1 : 0;
     return n;
 }
 
 TimedCallHandle Engine::invoke(Component& owner, float delay, float interval, bool repeating,
                                std::function<void()> call) {
-    if (owner.destroyRequested_ || !owner.object_->activeInHierarchy_) return {};
+    if (owner.destroyRequested_ || !owner.object_->activeInHierarchy_)
+        return {};
     if (repeating && !(interval > 0)) {
         Log::error("A repeating timed call on '" + owner.object_->name_ +
                    "' needs an interval above 0; it runs once");
         repeating = false;
     }
     const std::uint64_t id = nextId_++;
-    timedCalls_.push_back(
-        {id, &owner, time_.gameTime + std::max(0.0f, delay), interval, repeating, false,
-         std::move(call)});
+    timedCalls_.push_back({id, &owner, time_.gameTime + std::max(0.0f, delay), interval, repeating,
+                           false, std::move(call)});
     return {id};
 }
 
@@ -458,7 +512,8 @@ void Engine::runTimedCalls() {
     for (std::size_t i = 0, n = timedCalls_.size(); i < n; ++i) {
         for (int k = 0; k < kMaxCatchUpCalls; ++k) {
             TimedCall& t = timedCalls_[i];
-            if (t.cancelled || time_.gameTime + 1e-9 < t.due) break;
+            if (t.cancelled || time_.gameTime + 1e-9 < t.due)
+                break;
             if (t.repeating) {
                 t.due += t.interval;
             } else {
@@ -468,7 +523,8 @@ void Engine::runTimedCalls() {
             std::function<void()> fn = std::move(t.call);
             fn();
             TimedCall& after = timedCalls_[i];
-            if (after.cancelled) break;
+            if (after.cancelled)
+                break;
             after.call = std::move(fn);
         }
     }
@@ -476,13 +532,15 @@ void Engine::runTimedCalls() {
 
 void Engine::cancelInvoke(TimedCallHandle handle) {
     for (auto& t : timedCalls_) {
-        if (t.id == handle.id) t.cancelled = true;
+        if (t.id == handle.id)
+            t.cancelled = true;
     }
 }
 
 void Engine::cancelInvokesOf(const Component& owner) {
     for (auto& t : timedCalls_) {
-        if (t.owner == &owner) t.cancelled = true;
+        if (t.owner == &owner)
+            t.cancelled = true;
     }
 }
 
@@ -490,7 +548,8 @@ void Engine::runDelayedDestroys() {
     for (std::size_t i = 0; i < delayedDestroys_.size(); ++i) {
         DelayedDestroy& d = delayedDestroys_[i];
         Object* target = d.target.get();
-        if (target == nullptr || time_.gameTime + 1e-9 < d.due) continue;
+        if (target == nullptr || time_.gameTime + 1e-9 < d.due)
+            continue;
         d.target.reset();
         destroy(*target);
     }

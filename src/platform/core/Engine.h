@@ -32,7 +32,7 @@
 namespace ew {
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -68,8 +68,10 @@ public:
     template <class T>
     T* findFirst() const {
         for (Component* c : components_) {
-            if (c == nullptr || c->destroyRequested_ || !c->object_->activeInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (c == nullptr || c->destroyRequested_ || !c->object_->activeInHierarchy())
+                continue;
+            if (auto* t = dynamic_cast<T*>(c))
+                return t;
         }
         return nullptr;
     }
@@ -85,7 +87,8 @@ public:
     template <class T>
     T* system() const {
         for (const auto& s : systems_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
         }
         return nullptr;
     }
@@ -108,7 +111,7 @@ public:
     std::size_t runningRoutineCount() const;
     std::size_t componentCount() const { return liveComponents_; }
 
-private:
+  private:
     friend class Object;
     friend class Component;
     friend class SceneManager;
@@ -136,8 +139,8 @@ private:
 
     void registerComponent(Component& c);
     void componentAttached(Component& c);
-    void activate(Component& c);       // awake if needed, onEnable, queue start
-    void deactivate(Component& c);     // onDisable
+    void activate(Component& c);    // awake if needed, onEnable, queue start
+    void deactivate(Component& c);  // onDisable
     void objectActivityChanged(Object& o, bool nowActive);
     void processStarts();
     void resumeRoutines(bool endOfFrame);

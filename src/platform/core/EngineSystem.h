@@ -7,14 +7,14 @@ class Engine;
 class Object;
 
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void frameBegin(Engine&) {}          // input, before anything else
     virtual void physicsStep(Engine&, float) {}  // after the components' fixedUpdate
     virtual void lateFrame(Engine&) {}           // after the components' lateUpdate
     virtual void draw(Engine&) {}
-    virtual void endOfFrame(Engine&) {}          // after destruction and scene loads
-    virtual void objectRemoved(Object&) {}       // an object is about to be deleted
+    virtual void endOfFrame(Engine&) {}     // after destruction and scene loads
+    virtual void objectRemoved(Object&) {}  // an object is about to be deleted
 };
 
 }  // namespace ew

@@ -7,7 +7,7 @@ namespace ew {
 
 template <class M>
 class Receives {
-public:
+  public:
     virtual ~Receives() = default;
     virtual void receive(const M& message) = 0;
 };

@@ -16,14 +16,16 @@ Object::~Object() {
 }
 
 void Object::setActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     updateActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
 }
 
 void Object::updateActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) return;
+    if (now == activeInHierarchy_)
+        return;
     // Flags of the whole subtree first, so every callback sees a consistent hierarchy.
     std::vector<Object*> changed;
     std::vector<Object*> stack{this};
@@ -31,18 +33,21 @@ void Object::updateActiveInHierarchy(bool parentActive) {
         Object* o = stack.back();
         stack.pop_back();
         const bool state = o == this ? now : (o->parent_->activeInHierarchy_ && o->activeSelf_);
-        if (state == o->activeInHierarchy_) continue;
+        if (state == o->activeInHierarchy_)
+            continue;
         o->activeInHierarchy_ = state;
         changed.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
             stack.push_back(it->get());
         }
     }
-    for (Object* o : changed) engine_->objectActivityChanged(*o, now);
+    for (Object* o : changed)
+        engine_->objectActivityChanged(*o, now);
 }
 
 void Object::setParent(Object* newParent, bool keepWorldPose) {
-    if (newParent == parent_) return;
+    if (newParent == parent_)
+        return;
     for (Object* p = newParent; p != nullptr; p = p->parent_) {
         if (p == this) {
             Log::error("setParent: '" + name_ + "' cannot become a child of its own descendant");
@@ -66,8 +71,8 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
         transform_.setRotation(worldRot);
         const Vec3 ps = newParent != nullptr ? newParent->transform_.lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        transform_.setLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y),
-                                  div(worldScale.z, ps.z)});
+        transform_.setLocalScale(
+            {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
     updateActiveInHierarchy(newParent == nullptr || newParent->activeInHierarchy_);
 }
@@ -75,29 +80,34 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
 std::size_t Object::siblingIndex() const {
     const auto& list = parent_ != nullptr ? parent_->children_ : engine_->roots_;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == this) return i;
+        if (list[i].get() == this)
+            return i;
     }
     return 0;
 }
 
 Object* Object::findChild(std::string_view name) const {
     for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
+        if (c->name_ == name)
+            return c.get();
     }
     return nullptr;
 }
 
 Object* Object::findDescendant(std::string_view name) const {
     for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
-        if (Object* d = c->findDescendant(name)) return d;
+        if (c->name_ == name)
+            return c.get();
+        if (Object* d = c->findDescendant(name))
+            return d;
     }
     return nullptr;
 }
 
 bool Object::isChildOf(const Object& ancestor) const {
     for (const Object* p = this; p != nullptr; p = p->parent_) {
-        if (p == &ancestor) return true;
+        if (p == &ancestor)
+            return true;
     }
     return false;
 }
@@ -107,7 +117,8 @@ void Object::attach(std::unique_ptr<Component> component) {
     c.object_ = this;
     components_.push_back(std::move(component));
     engine_->registerComponent(c);
-    if (activeInHierarchy_) engine_->activate(c);
+    if (activeInHierarchy_)
+        engine_->activate(c);
 }
 
 }  // namespace ew

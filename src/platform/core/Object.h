@@ -33,7 +33,7 @@ constexpr unsigned kDefaultRaycastMask = ~(1u << kIgnoreRaycast);
 }  // namespace layers
 
 class Object final : public Tracked {
-public:
+  public:
     Object(Engine& engine, std::string name);
     ~Object() override;
 
@@ -78,7 +78,8 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         }
         return nullptr;
     }
@@ -95,7 +96,7 @@ public:
     bool destroyRequested() const { return destroyRequested_; }
     bool persistent() const { return persistent_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     void attach(std::unique_ptr<Component> component);
@@ -117,10 +118,13 @@ private:
 
 template <class T>
 T* Object::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (auto* t = getComponent<T>()) return t;
+    if (!includeInactive && !activeInHierarchy_)
+        return nullptr;
+    if (auto* t = getComponent<T>())
+        return t;
     for (const auto& c : children_) {
-        if (auto* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        if (auto* t = c->getComponentInChildren<T>(includeInactive))
+            return t;
     }
     return nullptr;
 }
@@ -128,18 +132,22 @@ T* Object::getComponentInChildren(bool includeInactive) const {
 template <class T>
 T* Object::getComponentInParent() const {
     for (const Object* o = this; o != nullptr; o = o->parent_) {
-        if (auto* t = o->getComponent<T>()) return t;
+        if (auto* t = o->getComponent<T>())
+            return t;
     }
     return nullptr;
 }
 
 template <class T>
 void Object::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInHierarchy_)
+        return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     }
-    for (const auto& c : children_) c->getComponentsInChildren<T>(out, includeInactive);
+    for (const auto& c : children_)
+        c->getComponentsInChildren<T>(out, includeInactive);
 }
 
 }  // namespace ew

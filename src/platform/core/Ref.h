@@ -11,7 +11,7 @@ struct LifeToken {
 
 // Base for anything a Ref can point at.
 class Tracked {
-public:
+  public:
     Tracked() : token_(std::make_shared<LifeToken>()) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
@@ -20,20 +20,21 @@ public:
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
     bool alive() const { return token_->alive; }
 
-protected:
+  protected:
     void markDead() { token_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
-        if (target != nullptr) token_ = target->lifeToken();
+        if (target != nullptr)
+            token_ = target->lifeToken();
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
@@ -50,7 +51,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
     T* ptr_ = nullptr;
 };

@@ -17,12 +17,12 @@ enum class WaitKind : std::uint8_t { None, GameSeconds, RealSeconds, NextFrame, 
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double until = 0;            // game or real time at which the wait is over
-    std::uint64_t frame = 0;     // frame in which a next-frame wait was made
+    double until = 0;         // game or real time at which the wait is over
+    std::uint64_t frame = 0;  // frame in which a next-frame wait was made
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitState wait;
         Routine get_return_object() {
@@ -40,7 +40,8 @@ public:
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
-            if (handle_) handle_.destroy();
+            if (handle_)
+                handle_.destroy();
             handle_ = std::exchange(o.handle_, {});
         }
         return *this;
@@ -48,11 +49,12 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -65,10 +67,18 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter waitGameSeconds(double s) { return {WaitKind::GameSeconds, s}; }
-inline WaitAwaiter waitRealSeconds(double s) { return {WaitKind::RealSeconds, s}; }
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
-inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline WaitAwaiter waitGameSeconds(double s) {
+    return {WaitKind::GameSeconds, s};
+}
+inline WaitAwaiter waitRealSeconds(double s) {
+    return {WaitKind::RealSeconds, s};
+}
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
+inline WaitAwaiter endOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
 
 struct RoutineHandle {
     std::uint64_t id = 0;

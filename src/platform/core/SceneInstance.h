@@ -8,9 +8,10 @@ namespace ew {
 
 template <class T>
 class SceneInstance {
-public:
+  public:
     static T* get() {
-        if (T* cached = cache().get()) return cached;
+        if (T* cached = cache().get())
+            return cached;
         Engine* engine = Engine::current();
         T* found = engine != nullptr ? engine->template findFirst<T>() : nullptr;
         cache() = Ref<T>(found);
@@ -19,7 +20,7 @@ public:
     // For components that claim the role themselves when created.
     static void set(T* value) { cache() = Ref<T>(value); }
 
-private:
+  private:
     static Ref<T>& cache() {
         static Ref<T> ref;
         return ref;

@@ -6,25 +6,30 @@
 namespace ew {
 
 void SceneManager::registerScene(std::string name, int buildIndex, Builder builder) {
-    std::erase_if(scenes_, [&](const Entry& e) { return e.name == name || e.buildIndex == buildIndex; });
+    std::erase_if(scenes_,
+                  [&](const Entry& e) { return e.name == name || e.buildIndex == buildIndex; });
     scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
 const SceneManager::Entry* SceneManager::find(std::string_view name) const {
     for (const auto& e : scenes_) {
-        if (e.name == name) return &e;
+        if (e.name == name)
+            return &e;
     }
     return nullptr;
 }
 
 const SceneManager::Entry* SceneManager::find(int buildIndex) const {
     for (const auto& e : scenes_) {
-        if (e.buildIndex == buildIndex) return &e;
+        if (e.buildIndex == buildIndex)
+            return &e;
     }
     return nullptr;
 }
 
-bool SceneManager::hasScene(std::string_view name) const { return find(name) != nullptr; }
+bool SceneManager::hasScene(std::string_view name) const {
+    return find(name) != nullptr;
+}
 
 std::optional<int> SceneManager::buildIndexOf(std::string_view name) const {
     const Entry* e = find(name);
@@ -52,13 +57,15 @@ bool SceneManager::loadScene(int buildIndex) {
 }
 
 bool SceneManager::loadSceneNow(std::string_view name) {
-    if (!loadScene(name)) return false;
+    if (!loadScene(name))
+        return false;
     performPendingLoad();
     return true;
 }
 
 void SceneManager::performPendingLoad() {
-    if (pending_ < 0) return;
+    if (pending_ < 0)
+        return;
     const Entry entry = scenes_[static_cast<std::size_t>(pending_)];
     pending_ = -1;
     perform(entry);
@@ -68,15 +75,18 @@ void SceneManager::perform(const Entry& entry) {
     // Everything of the old scene goes first, so the new scene's lookups never find it.
     std::vector<Object*> leaving;
     for (const auto& r : engine_.roots_) {
-        if (!r->persistent()) leaving.push_back(r.get());
+        if (!r->persistent())
+            leaving.push_back(r.get());
     }
-    for (Object* o : leaving) engine_.removeObjectNow(*o);
+    for (Object* o : leaving)
+        engine_.removeObjectNow(*o);
     engine_.compact();
     activeName_ = entry.name;
     activeIndex_ = entry.buildIndex;
     ++loadCount_;
     engine_.beginBuild();
-    if (entry.builder) entry.builder(engine_);
+    if (entry.builder)
+        entry.builder(engine_);
     engine_.endBuild();
 }
 

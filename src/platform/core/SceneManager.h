@@ -12,7 +12,7 @@ namespace ew {
 class Engine;
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Engine&)>;
 
     explicit SceneManager(Engine& engine) : engine_(engine) {}
@@ -34,7 +34,7 @@ public:
     bool loadPending() const { return pending_ >= 0; }
     std::uint64_t loadCount() const { return loadCount_; }
 
-private:
+  private:
     friend class Engine;
     struct Entry {
         std::string name;

@@ -63,7 +63,8 @@ void Transform::rotate(const Vec3& axis, float deg, Space space) {
 
 void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
     const Vec3 dir = worldTarget - position();
-    if (dir.lengthSquared() < 1e-12f) return;  // looking at itself keeps the rotation
+    if (dir.lengthSquared() < 1e-12f)
+        return;  // looking at itself keeps the rotation
     setRotation(Quat::lookRotation(dir, worldUp));
 }
 

@@ -12,7 +12,7 @@ class Object;
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(Object& owner) : owner_(&owner) {}
 
     Object& object() const { return *owner_; }
@@ -57,15 +57,13 @@ public:
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
-    Vec3 inverseTransformDirection(const Vec3& world) const {
-        return rotation().inverse() * world;
-    }
+    Vec3 inverseTransformDirection(const Vec3& world) const { return rotation().inverse() * world; }
     Mat4 localToWorldMatrix() const;
 
     // Grows on every local change of this transform; physics uses it to spot moved objects.
     unsigned version() const { return version_; }
 
-private:
+  private:
     Object* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};

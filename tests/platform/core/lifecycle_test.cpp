@@ -101,7 +101,8 @@ TEST_F(CoreTest, DestroyHappensAtEndOfFrame) {
         Object* victim = nullptr;
         bool victimAliveAfterRequest = false;
         void update() override {
-            if (victim == nullptr) return;
+            if (victim == nullptr)
+                return;
             Ref<Object> ref(victim);
             engine().destroy(*victim);
             victimAliveAfterRequest = static_cast<bool>(ref);
@@ -162,7 +163,8 @@ TEST_F(CoreTest, ComponentAddedDuringUpdateStartsNextFrame) {
         std::vector<std::string>* journal = nullptr;
         bool done = false;
         void update() override {
-            if (done) return;
+            if (done)
+                return;
             done = true;
             engine().createObject("late").addComponent<Spy>(journal, "new");
         }

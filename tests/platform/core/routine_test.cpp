@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoutineCase{"real wait not yet over", true, 0, 2.0, 1.9, false}),
     [](const auto& info) {
         std::string n = info.param.name;
-        for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        for (char& ch : n)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return n;
     });
 

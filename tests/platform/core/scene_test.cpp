@@ -45,7 +45,8 @@ TEST_F(CoreTest, ReparentingUnderInactiveObjectDeactivates) {
 
 TEST_F(CoreTest, ChildrenKeepOrder) {
     Object& p = engine.createObject("p");
-    for (const char* n : {"zero", "one", "two"}) engine.createObject(n, &p);
+    for (const char* n : {"zero", "one", "two"})
+        engine.createObject(n, &p);
     EXPECT_EQ(p.child(1).name(), "one");
     EXPECT_EQ(p.child(2).siblingIndex(), 2u);
     EXPECT_EQ(p.findChild("two"), &p.child(2));
@@ -65,16 +66,17 @@ TEST_F(CoreTest, SceneLoadHappensAtEndOfFrameAndKeepsPersistentObjects) {
     Ref<Object> fromA(engine.findObject("fromA"));
 
     struct Loader : Component {
-        bool sawOldScene = false;
+        bool* sawOldScene = nullptr;
         void update() override {
             engine().scenes().loadScene("B");
-            sawOldScene = engine().findObject("fromA") != nullptr &&
-                          engine().scenes().activeSceneName() == "A";
+            *sawOldScene = engine().findObject("fromA") != nullptr &&
+                           engine().scenes().activeSceneName() == "A";
         }
     };
-    auto& loader = engine.createObject("loader").addComponent<Loader>();
+    bool sawOldScene = false;
+    engine.createObject("loader").addComponent<Loader>().sawOldScene = &sawOldScene;
     step();
-    EXPECT_TRUE(loader.sawOldScene);
+    EXPECT_TRUE(sawOldScene);
     EXPECT_EQ(engine.scenes().activeSceneName(), "B");
     EXPECT_EQ(engine.scenes().activeSceneIndex(), 1);
     EXPECT_FALSE(fromA);
