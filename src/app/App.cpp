@@ -1,27 +1,37 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "app/InputScript.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowEvents.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/Log.h"
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
+#include "scenes/DataReader.h"
+#include "scenes/LevelScene.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
 
 namespace {
 
+constexpr long kDefaultScreenshotFrame = 60;
+
 std::string startScene(const Options& o) {
     if (!o.scene.empty())
         return o.scene;
-    return o.level > 0 ? game::scene_names::kLevels : game::scene_names::kStartup;
+    // The start-up scene and the menus come later; until then a run starts in the levels.
+    return game::scene_names::kLevels;
 }
 
 // What the main menu does when a level is picked: a keeper that survives the load carries
@@ -33,16 +43,66 @@ void pickLevel(ew::Engine& engine, int level) {
     keeper.CurrentLevel = level;
 }
 
+struct Session {
+    const Options& o;
+    ew::Engine& engine;
+    ew::GLRenderer* renderer = nullptr;
+    std::unique_ptr<InputScriptPlayer> script;
+};
+
+// Runs frames until the limit, a quit, or a failure; returns the exit code.
+int loop(Session& s) {
+    const Options& o = s.o;
+    ew::Engine& engine = s.engine;
+    const bool fixedStep = o.headless || o.dtGiven;
+    const long screenshotFrame = o.atFrame > 0 ? o.atFrame : kDefaultScreenshotFrame;
+    auto last = std::chrono::steady_clock::now();
+    long frame = 0;
+    std::string error;
+    while (!engine.quitRequested()) {
+        if (o.frames && frame >= *o.frames)
+            break;
+        if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds)
+            break;
+        if (s.script && !s.script->feed(engine, engine.time().unscaledTime, error)) {
+            std::fprintf(stderr, "emberwing: %s\n", error.c_str());
+            return 2;
+        }
+        float dt = o.dt;
+        if (!fixedStep) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (dt > 0.1f)
+                dt = 0.1f;  // a stall never turns into a leap
+        }
+        const bool shoot =
+            s.renderer != nullptr && !o.screenshot.empty() && frame + 1 == screenshotFrame;
+        if (shoot)
+            s.renderer->requestScreenshot(o.screenshot);
+        engine.frame(dt);
+        ++frame;
+        if (shoot) {
+            if (!s.renderer->lastScreenshotOk()) {
+                std::fprintf(stderr, "emberwing: could not write the screenshot %s\n",
+                             o.screenshot.c_str());
+                return 1;
+            }
+            return 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run(const Options& o) {
     ew::Log::setMinLevel(o.logLevel);
-    if (!o.headless) {
-        std::fprintf(stderr,
-                     "emberwing: the window is not built yet; run with --headless (see --help)\n");
+    ew::WebOpener::setRecordOnly(o.headless);
+    if (o.headless && !o.screenshot.empty()) {
+        std::fprintf(stderr, "emberwing: --screenshot needs the window; drop --headless\n");
         return 2;
     }
-    ew::WebOpener::setRecordOnly(o.headless);
     if (!o.dataDir.empty())
         ew::AppInfo::setDataDirectory(o.dataDir);
     const std::filesystem::path dataDir = ew::AppInfo::dataDirectory();
@@ -51,34 +111,58 @@ int run(const Options& o) {
         return 1;
     }
     ew::Log::openFile(dataDir / "emberwing.log");
+
+    std::unique_ptr<InputScriptPlayer> script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = std::make_unique<InputScriptPlayer>(loadInputScript(o.inputFile));
+        } catch (const game::DataError& e) {
+            std::fprintf(stderr, "emberwing: %s\n", e.what());
+            return 2;
+        }
+    }
+    try {
+        game::levelCatalog();
+    } catch (const game::DataError& e) {
+        std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
+        return 1;
+    }
+
+    std::unique_ptr<ew::Window> window;
+    if (!o.headless) {
+        std::string why;
+        window = ew::Window::open({}, &why);
+        if (!window) {
+            std::fprintf(stderr, "emberwing: cannot open a window (%s); try --headless\n",
+                         why.c_str());
+            return 1;
+        }
+    }
+
     std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dataDir);
     ew::setSettings(store.get());
-
     int code = 0;
     {
         ew::Engine engine;
+        if (window)
+            engine.addSystem<ew::WindowEvents>(*window);
+        game::addGameSystems(engine, window != nullptr);
+        ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
         const std::string scene = startScene(o);
         if (!engine.scenes().hasScene(scene)) {
             std::fprintf(stderr, "emberwing: unknown scene '%s'\n", scene.c_str());
             code = 2;
         } else {
-            if (o.level > 0)
-                pickLevel(engine, o.level);
+            pickLevel(engine, o.level > 0 ? o.level : 1);
             engine.scenes().loadSceneNow(scene);
-            long frame = 0;
-            while (!engine.quitRequested()) {
-                if (o.frames && frame >= *o.frames)
-                    break;
-                if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds)
-                    break;
-                engine.frame(o.dt);
-                ++frame;
-            }
+            Session session{o, engine, renderer, std::move(script)};
+            code = loop(session);
         }
     }
     ew::setSettings(nullptr);
     store.reset();
+    window.reset();
     ew::Log::closeFile();
     return code;
 }

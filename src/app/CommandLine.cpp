@@ -30,7 +30,7 @@ const char* usageText() {
            "  --input FILE           timed pointer, click, key and axis events (JSON)\n"
            "  --autoplay             let the bot play the level; prints a JSON summary\n"
            "  --data-dir DIR         folder of the saved settings and the log file\n"
-           "  --screenshot FILE      write a PNG of frame --at-frame N, then exit\n"
+           "  --screenshot FILE      write a PNG of frame --at-frame N (default 60), then exit\n"
            "  --at-frame N           frame of the screenshot (default 60)\n"
            "  --log-level LEVEL      debug, info, warning or error (default info)\n";
 }

@@ -2,7 +2,12 @@
 
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/EventSystem.h"
+#include "scenes/LevelScene.h"
 
 namespace game {
 
@@ -20,6 +25,15 @@ void registerGameScenes(ew::Engine& engine) {
         engine.scenes().registerScene(entry.name, entry.buildIndex,
                                       [](ew::Engine& e) { addKeeper(e); });
     }
+    engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
+}
+
+void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
+    engine.addSystem<ew::InputSystem>();
+    engine.addSystem<ew::ui::EventSystem>(engine);
+    engine.addSystem<ew::PhysicsWorld>();
+    engine.addSystem<ew::AudioMixer>(withAudioDevice ? ew::AudioMixer::Mode::Device
+                                                     : ew::AudioMixer::Mode::Silent);
 }
 
 }  // namespace game

@@ -1,0 +1,12 @@
+#include "combat/Damage.h"
+
+#include "platform/services/Log.h"
+
+namespace game {
+
+void Damage::ApplyDamage() {
+    if (A_Controller)
+        ew::Log::info("Damage Called");
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#include "combat/PlayerStats.h"
+
+#include "game_state/GameConstants.h"
+#include "game_state/SoundManager.h"
+#include "game_state/XPManagerScript.h"
+
+namespace game {
+
+void PlayerStats::awake() {
+    if (XPManagerScript* keeper = XPManagerScript::instance())
+        AdjustStats(keeper->CurrentLevel);
+}
+
+void PlayerStats::AdjustStats(int level) {
+    for (int* value : {&CurrentHealth, &MaxHealth, &DefencePoints, &Attack_Damage}) {
+        *value = ScaledStat(*value, level, 0.5f);
+    }
+    for (int* ability : {&PlayerAbilities.Defence_Ability, &PlayerAbilities.Attack_Ability,
+                         &PlayerAbilities.Health_Ability}) {
+        *ability = static_cast<int>(static_cast<unsigned>(*ability) +
+                                    static_cast<unsigned>(WrappingProduct(*ability, level)));
+    }
+}
+
+void PlayerStats::TakeDamage(int damage) {
+    if (CurrentHealth <= 0)
+        return;  // a dead dragon takes no damage
+    CurrentHealth -= damage;
+    SoundManager* sounds = SoundManager::instance();
+    if (sounds != nullptr)
+        SoundManager::PlayOnce(sounds->Misc, sounds->DragonHurt);
+    // The receivers see the health as the hit left it, below 0 included.
+    ew::sendMessage(object(), msg::UpdateHealth{CurrentHealth});
+    if (CurrentHealth > 0)
+        return;
+    CurrentHealth = 0;
+    ew::sendMessage(object(), msg::OnDeath{});
+    GameConstants::GameOver = true;
+    sounds = SoundManager::instance();  // a receiver may have changed the scene
+    if (sounds != nullptr)
+        SoundManager::PlayOnce(sounds->Misc, sounds->DragonDeath);
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "dragon/PlayerHitBoxTrigger.h"
+#include "platform/core/Time.h"
+
+#include "combat/CombatMessages.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+
+namespace game {
+
+void PlayerHitBoxTrigger::start() {
+    applyDamage = true;
+}
+
+void PlayerHitBoxTrigger::onEnable() {
+    applyDamage = true;
+}
+
+void PlayerHitBoxTrigger::onTriggerStay(ew::Collider& other) {
+    if (!applyDamage || !other.object().compareTag("Enemy"))
+        return;
+    startRoutine(ApplyDamageRoutine(ew::Ref<ew::Object>(other.object())));
+    applyDamage = false;
+}
+
+void PlayerHitBoxTrigger::onTriggerExit(ew::Collider& /*other*/) {
+    applyDamage = true;
+}
+
+ew::Routine PlayerHitBoxTrigger::ApplyDamageRoutine(ew::Ref<ew::Object> other) {
+    co_await ew::waitGameSeconds(0.2);
+    // Delivered even if the box went off or the enemy left meanwhile; only a gone enemy is
+    // skipped.
+    if (ew::Object* target = other.get())
+        ew::sendMessage(*target, msg::TakeDamage{Damage});
+    applyDamage = true;
+}
+
+}  // namespace game

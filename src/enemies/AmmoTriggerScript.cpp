@@ -1,0 +1,30 @@
+#include "enemies/AmmoTriggerScript.h"
+
+#include "combat/CombatMessages.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+
+namespace game {
+
+void AmmoTriggerScript::start() {
+    engine().destroy(object(), kLifeSeconds);
+}
+
+void AmmoTriggerScript::onTriggerEnter(ew::Collider& other) {
+    if (spent_)
+        return;
+    ew::Object& hit = other.object();
+    if (hit.compareTag("Player")) {
+        spent_ = true;
+        ew::sendMessage(hit, msg::TakeDamage{damage});
+        if (Explosion) {
+            engine().instantiate(Explosion, transform().position(), transform().rotation());
+        }
+        engine().destroy(object());
+    } else if (!hit.compareTag("Enemy")) {
+        spent_ = true;
+        engine().destroy(object());
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "enemies/MinesTriggerScript.h"
+
+#include "combat/CombatMessages.h"
+#include "platform/physics/Collider.h"
+
+namespace game {
+
+void MinesTriggerScript::onTriggerEnter(ew::Collider& other) {
+    if (other.object().compareTag("Player"))
+        startRoutine(BlastMine());
+}
+
+void MinesTriggerScript::onTriggerStay(ew::Collider& other) {
+    if (!ApplyDamage || !other.object().compareTag("Player"))
+        return;
+    ew::sendMessage(other.object(), msg::TakeDamage{damage});
+    startRoutine(Deactivate(kOffAfterDamage));
+    ApplyDamage = false;
+    spent_ = true;
+}
+
+ew::Routine MinesTriggerScript::BlastMine() {
+    co_await ew::waitGameSeconds(timeToBlast);
+    if (BlastParticles)
+        BlastParticles->setActive(true);
+    // A blast after the damage was dealt (a second entry) stays harmless.
+    ApplyDamage = !spent_;
+    startRoutine(Deactivate(kOffAfterBlast));
+}
+
+ew::Routine MinesTriggerScript::Deactivate(float time) {
+    co_await ew::waitGameSeconds(time);
+    object().setActive(false);
+}
+
+}  // namespace game

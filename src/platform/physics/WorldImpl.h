@@ -1,0 +1,286 @@
+#pragma once
+// Private to ew_physics: the Bullet side of PhysicsWorld. Only this folder's .cpp files include
+// it (Bullet's include path is private to the library).
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace ew {
+
+class Collider;
+class Component;
+class Engine;
+class Object;
+class PhysicsWorld;
+class RigidBody;
+class WheelCollider;
+
+namespace detail {
+
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 toEw(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat toEw(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// Bullet's user index on each collision object says what its user pointer is.
+enum ActorKind : int { kActorCollider = 1, kActorBody = 2 };
+
+// Broadphase groups: static colliders never pair with each other.
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
+constexpr int kMaskStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+
+// What a collider is in Bullet.
+enum class Role : std::uint8_t {
+    None,             // not built yet
+    Part,             // a solid piece of its body's shape
+    AttachedTrigger,  // a trigger of a body: own no-response object that follows the body
+    Static,           // own object, no body, never moved since it joined
+    Moved,            // own object, no body, moved by code: pushed every step
+};
+
+// Summary of an object's parent chain: grows when any transform on it changes; the parent
+// part changes when the chain is re-parented.
+struct ChainSig {
+    std::uint64_t versions = 0;
+    std::uint64_t parents = 0;
+    friend bool operator==(const ChainSig&, const ChainSig&) = default;
+};
+// From `from` up to (not including) `stop`, or to the root when stop is not on the chain.
+ChainSig chainSig(const Object& from, const Object* stop);
+
+struct BodyState;
+
+struct ColliderState {
+    Collider* collider = nullptr;  // valid while alive
+    Ref<Collider> ref;             // for naming the collider after it left the world
+    std::uint32_t id = 0;          // join order; sorts contact pairs
+    bool alive = true;
+    bool trigger = false;
+    bool needsOwner = true;
+    bool shapeDirty = true;
+    bool provisional = false;  // pose taken outside a step: the first step's look is no move
+    Role role = Role::None;
+    BodyState* owner = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> own;  // Static, Moved and AttachedTrigger
+    bool ownInWorld = false;
+    std::vector<float> heights;  // a height field's data, which its shape points into
+    float heightMid = 0;         // halfway between its lowest and highest point
+    btTransform local = btTransform::getIdentity();  // pose in the body (Part, AttachedTrigger)
+    ChainSig sig;          // to the root, or to the owner's object for parts of a body
+    Vec3 scale{1, 1, 1};   // lossy scale the shape was built with
+    std::size_t slot = 0;  // index in WorldImpl::colliders
+};
+
+struct WheelState {
+    WheelCollider* wheel = nullptr;
+    Ref<WheelCollider> ref;
+    bool alive = true;
+    bool needsOwner = true;
+    BodyState* owner = nullptr;
+    int index = -1;  // in the owner's vehicle
+    ChainSig sig;    // relative to the owner's object
+    float rpm = 0;
+    float spin = 0;  // rad, accumulated roll
+    bool grounded = false;
+    float suspensionLength = -1;  // m, last step's; below 0 before the first step
+    std::size_t slot = 0;
+};
+
+struct BodyState;
+
+// Wheel rays of one body: skip the body's own parts and every trigger.
+class WheelRaycaster final : public btVehicleRaycaster {
+  public:
+    WheelRaycaster(btCollisionWorld& world, const BodyState& body) : world_(world), body_(body) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
+
+  private:
+    btCollisionWorld& world_;
+    const BodyState& body_;
+};
+
+struct BodyState {
+    RigidBody* body = nullptr;  // valid while alive
+    Ref<RigidBody> ref;
+    std::uint32_t id = 0;
+    bool alive = true;
+    bool joined = true;  // its subtree's colliders still have to look for it
+    bool shapeDirty = true;
+    bool vehicleDirty = false;
+    bool inWorld = false;
+    bool placed = false;  // pose taken from the transform at least once
+    bool wasActive = false;
+    bool dynamic = false;        // simulated (not kinematic)
+    std::size_t slot = 0;        // index in WorldImpl::bodies
+    std::size_t solidCount = 0;  // parts built into the shape
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderState*> parts;  // parts[i] is compound child i (or the single shape)
+    std::vector<WheelState*> wheels;    // wheels[i] is vehicle wheel i
+    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    ChainSig sig;
+    Vec3 scale{1, 1, 1};  // of the body's object, which sizes and places its parts
+    btVector3 preVelocity{0, 0, 0};
+    bool movePos = false;
+    bool moveRot = false;
+    btVector3 moveTargetPos{0, 0, 0};
+    btQuaternion moveTargetRot = btQuaternion::getIdentity();
+};
+
+// Pairs from one step, keyed by the two colliders' ids (lower first) and the kind.
+struct PairRecord {
+    std::uint64_t key = 0;
+    ColliderState* a = nullptr;  // lower id
+    ColliderState* b = nullptr;
+    const btPersistentManifold* manifold = nullptr;  // valid until delivery starts
+    float minDistance = 0;
+    bool trigger = false;
+    bool aIsBody0 = true;  // side a is the manifold's body 0
+    std::uint32_t contactOffset = 0;
+    std::uint32_t contactCount = 0;
+};
+
+struct QueryHit {
+    ColliderState* collider;
+    btVector3 point;
+    btVector3 normal;
+    float distance;
+};
+
+// Keeps parts of one body apart and skips pairs that could never report or respond.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    // Registry, called by the components.
+    ColliderState* addCollider(Collider& c);
+    void removeCollider(ColliderState& s);
+    void colliderChanged(ColliderState& s);
+    BodyState* addBody(RigidBody& b);
+    void removeBody(BodyState& s);
+    void applyBodySettings(BodyState& s);  // mass, gravity, kinematic, drag, constraints
+    WheelState* addWheel(WheelCollider& w);
+    void removeWheel(WheelState& s);
+    void wheelChanged(WheelState& s);
+
+    // The step and its phases.
+    void step(float dt);
+    void flushStructure();
+    void compact();
+    void pushPoses(float dt);
+    void writeBack(float dt);
+    void collectPairs();
+    void deliver();
+    void reap();
+
+    // Structure helpers.
+    BodyState* findOwner(const Object& from) const;
+    void resolveOwner(ColliderState& s);
+    void resolveOwner(WheelState& s);
+    void buildShape(ColliderState& s);
+    void placeOwnObject(ColliderState& s);
+    void addOwnObject(ColliderState& s);
+    void removeOwnObject(ColliderState& s);
+    void rebuildBody(BodyState& b);
+    void addBodyToWorld(BodyState& b);
+    void removeBodyFromWorld(BodyState& b);
+    void updateMassProps(BodyState& b);
+    void rebuildVehicle(BodyState& b);
+    void pushVehicle(BodyState& b, float dt);
+    void readVehicle(BodyState& b, float dt);
+    btTransform bodyPose(const BodyState& b) const;
+    btTransform colliderWorldPose(const ColliderState& s) const;
+    btTransform localInBody(const ColliderState& s) const;
+
+    // Contacts: the collider that a Bullet object (and child index) stands for.
+    static ColliderState* colliderOf(const btCollisionObject* o, int childIndex);
+    static bool isSimulated(const ColliderState& s) {
+        return s.owner != nullptr && s.owner->alive && s.owner->dynamic;
+    }
+    static Vec3 velocityOf(const ColliderState& s) {
+        return s.owner != nullptr && s.owner->alive ? toEw(s.owner->preVelocity) : Vec3{};
+    }
+    // Queries.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      unsigned layerMask, bool hitTriggers);
+    void sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                       unsigned layerMask, bool hitTriggers, std::vector<RaycastHit>& out);
+    void overlapSphere(const Vec3& center, float radius, unsigned layerMask, bool hitTriggers,
+                       std::vector<Collider*>& out);
+    bool acceptsQuery(const ColliderState* s, unsigned layerMask, bool hitTriggers) const;
+    float clipToWorld(const btVector3& from, const btVector3& dir, float length,
+                      float inflate) const;
+    void fillHit(RaycastHit& hit, ColliderState& s, const btVector3& point, const btVector3& normal,
+                 float distance) const;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter pairFilter;
+    btEmptyShape emptyShape;
+    btSphereShape querySphere{0.5f};
+    btCollisionObject queryObject;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;  // join order; null where gone
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<WheelState>> wheels;
+    std::size_t liveColliders = 0;
+    std::size_t liveBodies = 0;
+    // Gone states wait one step (a contact pair may still name them); then they are freed.
+    std::vector<std::unique_ptr<ColliderState>> deadColliders, reapColliders;
+    std::vector<std::unique_ptr<BodyState>> deadBodies, reapBodies;
+    std::vector<std::unique_ptr<WheelState>> deadWheels, reapWheels;
+    std::uint32_t nextId = 1;
+    bool structureDirty = false;
+    bool needsCompact = false;
+    bool inStep = false;
+    std::vector<Collider*> scratchColliders;
+    std::vector<WheelCollider*> scratchWheels;
+
+    // Contact bookkeeping, reused every step.
+    std::vector<PairRecord> candidates;
+    std::vector<PairRecord> touching;  // this step, sorted
+    std::vector<PairRecord> previous;  // last step, sorted
+    std::vector<PairRecord> enters, stays, exits, collisions;
+    std::vector<ContactPoint> contactPool;
+    Collision collision;  // filled per delivery
+    std::vector<QueryHit> queryHits;
+};
+
+}  // namespace detail
+}  // namespace ew

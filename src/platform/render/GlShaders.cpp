@@ -1,0 +1,234 @@
+#include "platform/render/GlShaders.h"
+
+#include <vector>
+
+#include "platform/services/Log.h"
+
+namespace ew::gl {
+
+namespace {
+
+GLuint compile(std::string_view name, GLenum type, std::string_view defines, const char* body) {
+    const std::string header = "#version 330 core\n" + std::string(defines) + "\n";
+    const char* parts[2] = {header.c_str(), body};
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        GLint len = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+        glGetShaderInfoLog(s, len, nullptr, log.data());
+        Log::error("renderer: shader " + std::string(name) + " does not compile: " + log.data());
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(std::string_view name, std::string_view defines, const char* vertex,
+                    const char* fragment) {
+    const GLuint vs = compile(name, GL_VERTEX_SHADER, defines, vertex);
+    const GLuint fs = compile(name, GL_FRAGMENT_SHADER, defines, fragment);
+    if (vs == 0 || fs == 0) {
+        if (vs != 0)
+            glDeleteShader(vs);
+        if (fs != 0)
+            glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        GLint len = 0;
+        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+        glGetProgramInfoLog(p, len, nullptr, log.data());
+        Log::error("renderer: shader " + std::string(name) + " does not link: " + log.data());
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Lighting, rim and fog are worked out per vertex: the software rasteriser pays for every
+// fragment instruction, and the low-poly models read well with smooth vertex lighting. The
+// lit path is one directional light, a sky/ground ambient (undersides darker, a cheap stand-in
+// for ambient occlusion), a rim term for hit glows and distance fog.
+const char* const kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform vec4 uMainST;  // xy scale, zw offset
+uniform vec4 uRim;     // rgb colour, a power
+uniform vec3 uEmission;
+uniform float uTwoSided;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+uniform vec3 uFog;  // start, 1 / (end - start), on
+out vec4 vColor;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
+#ifdef TEX
+out vec2 vUv;
+#endif
+#ifdef DISSOLVE
+out vec2 vNoiseUv;
+#endif
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vColor = aColor * uColor;
+#ifdef LIT
+    vec3 n = normalize(uNormalMat * aNormal);
+    float d = dot(n, -uLightDir);
+    float ndl = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
+    vLight = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uLightColor * ndl;
+    float rim = 1.0 - abs(dot(n, normalize(uCamPos - w.xyz)));
+    vAdd = uRim.rgb * pow(rim, uRim.a) + uEmission;
+#else
+    vLight = vec3(1.0);
+    vAdd = uEmission;
+#endif
+#ifdef FOG
+    vFog = clamp((length(uCamPos - w.xyz) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+#else
+    vFog = 0.0;
+#endif
+#ifdef TEX
+    vUv = aUv * uMainST.xy + uMainST.zw;
+#endif
+#ifdef DISSOLVE
+    // Object-space coordinates, so untextured primitives still break up.
+    vNoiseUv = vec2(aPos.x + aPos.z * 0.71, aPos.y - aPos.z * 0.37) * 0.9 + aUv;
+#endif
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kSurfaceFragment = R"(
+in vec4 vColor;
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
+#ifdef TEX
+in vec2 vUv;
+uniform sampler2D uMainTex;
+#endif
+#ifdef DISSOLVE
+in vec2 vNoiseUv;
+uniform sampler2D uNoise;
+uniform float uSlice;
+uniform vec4 uEdge;  // rgb colour, a width
+#endif
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+#ifdef TEX
+    vec4 albedo = vColor * texture(uMainTex, vUv);
+#else
+    vec4 albedo = vColor;
+#endif
+#ifdef DISSOLVE
+    float cut = texture(uNoise, vNoiseUv).r - uSlice;
+    if (cut < 0.0) discard;
+#endif
+    vec3 col = albedo.rgb * vLight + vAdd;
+#ifdef DISSOLVE
+    if (uSlice > 0.0 && cut < uEdge.a) col = mix(col, uEdge.rgb * 2.0, 1.0 - cut / uEdge.a);
+#endif
+    col = mix(col, uFogColor, vFog);
+    fragColor = vec4(col, albedo.a);
+}
+)";
+
+// Soft round shadows laid on the ground under casters.
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUvAlpha;  // xy from -1 to 1 over the disc, z darkness
+uniform mat4 uViewProj;
+out vec3 vUvAlpha;
+void main() {
+    vUvAlpha = aUvAlpha;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+in vec3 vUvAlpha;
+out vec4 fragColor;
+void main() {
+    float r = length(vUvAlpha.xy);
+    float a = vUvAlpha.z * (1.0 - smoothstep(0.35, 1.0, r));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+// Interface quads in canvas pixels; a texture (sprite atlas page or rendered text) times colour.
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;  // pixels
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+}  // namespace ew::gl

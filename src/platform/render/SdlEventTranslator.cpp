@@ -1,0 +1,174 @@
+#include "platform/render/SdlEventTranslator.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+
+namespace ew {
+
+SdlEventTranslator::SdlEventTranslator(InputSystem& input, Vec2 windowSize, Hooks hooks)
+    : input_(input), hooks_(std::move(hooks)) {
+    setWindowSize(windowSize);
+}
+
+void SdlEventTranslator::setWindowSize(Vec2 px) {
+    if (!(px.x > 0 && px.y > 0))
+        return;
+    windowSize_ = px;
+    input_.setScreenSize(px);
+    Camera::setScreenSize(px);
+}
+
+std::optional<Key> SdlEventTranslator::keyFromSdl(std::int32_t code) {
+    if (code >= SDLK_a && code <= SDLK_z) {
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    }
+    if (code >= SDLK_0 && code <= SDLK_9) {
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+    }
+    if (code >= SDLK_F1 && code <= SDLK_F12) {
+        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    }
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // a phone's back key
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        default:
+            return std::nullopt;
+    }
+}
+
+const SdlEventTranslator::Finger* SdlEventTranslator::findFinger(std::int64_t touchId,
+                                                                 std::int64_t fingerId) const {
+    for (const Finger& f : fingers_) {
+        if (f.touchId == touchId && f.fingerId == fingerId)
+            return &f;
+    }
+    return nullptr;
+}
+
+int SdlEventTranslator::pointerForNewFinger(std::int64_t touchId, std::int64_t fingerId) {
+    int id = 1;  // 0 is the mouse
+    while (std::any_of(fingers_.begin(), fingers_.end(),
+                       [&](const Finger& f) { return f.pointerId == id; })) {
+        ++id;
+    }
+    fingers_.push_back({touchId, fingerId, id});
+    return id;
+}
+
+void SdlEventTranslator::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            if (hooks_.quit)
+                hooks_.quit();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (hooks_.foreground)
+                hooks_.foreground();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                const Vec2 size{static_cast<float>(e.window.data1),
+                                static_cast<float>(e.window.data2)};
+                if (size != windowSize_) {
+                    setWindowSize(size);
+                    if (hooks_.resized)
+                        hooks_.resized(size);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                if (hooks_.foreground)
+                    hooks_.foreground();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat != 0)
+                break;
+            const std::optional<Key> key = keyFromSdl(e.key.keysym.sym);
+            if (!key)
+                break;
+            if (e.type == SDL_KEYDOWN) {
+                input_.keyDown(*key);
+                if (*key == Key::F11 && hooks_.toggleFullscreen)
+                    hooks_.toggleFullscreen();
+            } else {
+                input_.keyUp(*key);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches also arrive as synthesised mouse events; the finger events carry them.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
+            const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                mouseHeld_ = true;
+                input_.pointerDown(0, p);
+            } else if (mouseHeld_) {
+                mouseHeld_ = false;
+                input_.pointerUp(0, p);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_)
+                break;
+            input_.pointerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 p{e.tfinger.x * windowSize_.x, e.tfinger.y * windowSize_.y};
+            const Finger* f = findFinger(e.tfinger.touchId, e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (f != nullptr)
+                    break;  // already down
+                input_.pointerDown(pointerForNewFinger(e.tfinger.touchId, e.tfinger.fingerId), p);
+            } else if (f != nullptr) {
+                const int id = f->pointerId;
+                if (e.type == SDL_FINGERMOTION) {
+                    input_.pointerMove(id, p);
+                } else {
+                    input_.pointerUp(id, p);
+                    std::erase_if(fingers_, [&](const Finger& g) { return g.pointerId == id; });
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace ew

@@ -1,0 +1,64 @@
+#pragma once
+// SDL events to the input system's feeding calls. Kept apart from the event pump so tests can
+// feed it synthetic events.
+//
+//  left mouse button      pointer 0 (down, move while held, up), at window pixels
+//  touch fingers          pointers 1, 2, ... (the lowest free id, reused after release),
+//                         at the finger's normalised position times the window size
+//  keys                   keyDown/keyUp of the keys ew::Key names; repeats are ignored;
+//                         F11 also toggles fullscreen
+//  window size change     setScreenSize on the input system and on the cameras
+//  quit                   the quit hook
+//  back in the foreground the foreground hook
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/input/Key.h"
+#include "platform/math/Vec.h"
+
+union SDL_Event;
+
+namespace ew {
+
+class InputSystem;
+
+class SdlEventTranslator {
+  public:
+    struct Hooks {
+        std::function<void()> quit;
+        std::function<void()> toggleFullscreen;
+        std::function<void()> foreground;
+        std::function<void(Vec2)> resized;  // window px
+    };
+
+    SdlEventTranslator(InputSystem& input, Vec2 windowSize, Hooks hooks = {});
+
+    void handle(const SDL_Event& event);
+
+    // An SDL key code (SDL_Keycode) as our key, or nothing for keys the game has no name for.
+    static std::optional<Key> keyFromSdl(std::int32_t sdlKeycode);
+
+    Vec2 windowSize() const { return windowSize_; }
+    void setWindowSize(Vec2 px);
+    bool mouseHeld() const { return mouseHeld_; }
+    std::size_t fingersDown() const { return fingers_.size(); }
+
+  private:
+    struct Finger {
+        std::int64_t touchId;
+        std::int64_t fingerId;
+        int pointerId;
+    };
+    int pointerForNewFinger(std::int64_t touchId, std::int64_t fingerId);
+    const Finger* findFinger(std::int64_t touchId, std::int64_t fingerId) const;
+
+    InputSystem& input_;
+    Vec2 windowSize_;
+    Hooks hooks_;
+    bool mouseHeld_ = false;
+    std::vector<Finger> fingers_;
+};
+
+}  // namespace ew

@@ -1,0 +1,214 @@
+#include "scenes/LevelData.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace game {
+
+namespace {
+
+constexpr float kWorld = 5000;  // m: no level reaches farther than this from its origin
+
+struct KindName {
+    EnemyKind kind;
+    const char* name;
+};
+constexpr KindName kKinds[] = {
+    {EnemyKind::Archer, "archer"},
+    {EnemyKind::ShootingBuilding, "shooting_building"},
+    {EnemyKind::MechanicalShooter, "mechanical_shooter"},
+    {EnemyKind::EnemyBuilding, "enemy_building"},
+    {EnemyKind::Wall, "wall"},
+    {EnemyKind::RampCart, "ramp_cart"},
+    {EnemyKind::Mine, "mine"},
+};
+
+Color readColor(const DataReader& r, const char* key, Color fallback) {
+    if (!r.has(key))
+        return fallback;
+    const nlohmann::json& v = r.node()[key];
+    const bool ok = v.is_array() && (v.size() == 3 || v.size() == 4) &&
+                    std::all_of(v.begin(), v.end(), [](const nlohmann::json& c) {
+                        return c.is_number() && c.get<double>() >= 0 && c.get<double>() <= 1;
+                    });
+    if (!ok)
+        r.fail(r.path().empty() ? key : r.path() + "." + key, "expected [r, g, b] from 0 to 1");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+            v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
+Box readBox(const DataReader& r) {
+    r.onlyKeys({"center", "size"});
+    Box b{r.point("center"), r.vec3("size")};
+    if (b.size.x <= 0 || b.size.y <= 0 || b.size.z <= 0)
+        r.fail("size must be above 0");
+    return b;
+}
+
+TerrainShape readTerrain(const DataReader& r) {
+    r.onlyKeys({"seed", "width", "length", "hillHeight", "hillScale", "grass", "rock", "sky", "fog",
+                "waterLevel", "water"});
+    TerrainShape t;
+    t.seed = r.integer("seed", 1, 0, 1 << 30);
+    t.width = r.number("width", t.width, 50, 2000);
+    t.length = r.number("length", t.length, 50, 3000);
+    t.hillHeight = r.number("hillHeight", t.hillHeight, 0, 100);
+    t.hillScale = r.number("hillScale", t.hillScale, 5, 1000);
+    t.grass = readColor(r, "grass", t.grass);
+    t.rock = readColor(r, "rock", t.rock);
+    t.sky = readColor(r, "sky", t.sky);
+    t.fog = readColor(r, "fog", t.fog);
+    t.water = readColor(r, "water", t.water);
+    t.waterLevel = r.number("waterLevel", t.waterLevel, -100, 100);
+    return t;
+}
+
+EnemyPlacement readEnemy(const DataReader& r) {
+    r.onlyKeys({"kind", "part", "position", "yaw", "health", "xp", "rank", "coin", "settings"});
+    EnemyPlacement e;
+    e.where = r.path();
+    const std::string kind = r.text("kind");
+    bool known = false;
+    for (const auto& k : kKinds) {
+        if (kind == k.name) {
+            e.kind = k.kind;
+            known = true;
+        }
+    }
+    if (!known)
+        r.fail(r.path() + ".kind", "unknown enemy kind '" + kind + "'");
+    const std::string part = r.text("part", "flight");
+    if (part == "flight") {
+        e.part = LevelPart::Flight;
+    } else if (part == "ground") {
+        e.part = LevelPart::Ground;
+    } else {
+        r.fail(r.path() + ".part", "expected \"flight\" or \"ground\"");
+    }
+    e.position = r.point("position");
+    e.yaw = r.number("yaw", 0, -360, 360);
+    e.health = r.integer("health", e.health, 1, 100000);
+    e.xp = r.integer("xp", e.xp, 0, 100000);
+    const std::string rank = r.text("rank", "Minion");
+    if (rank == "Minion") {
+        e.rank = 0;
+    } else if (rank == "MiniBoss") {
+        e.rank = 1;
+    } else if (rank == "Boss") {
+        e.rank = 2;
+    } else {
+        r.fail(r.path() + ".rank", "expected \"Minion\", \"MiniBoss\" or \"Boss\"");
+    }
+    e.coin = r.boolean("coin", false);
+    if (r.has("settings")) {
+        if (!r.node()["settings"].is_object())
+            r.fail(r.path() + ".settings", "expected an object");
+        e.settings = r.node()["settings"];
+    }
+    return e;
+}
+
+void checkInside(const DataReader& r, const std::string& where, const Vec3& p) {
+    auto bad = [](float v) { return std::isfinite(v) && std::fabs(v) > kWorld; };
+    if (bad(p.x) || bad(p.y) || bad(p.z))
+        r.fail(where, "lies outside the world");
+}
+
+}  // namespace
+
+const char* enemyKindName(EnemyKind kind) {
+    for (const auto& k : kKinds) {
+        if (k.kind == kind)
+            return k.name;
+    }
+    return "?";
+}
+
+LevelData loadLevelData(const std::string& file) {
+    const nlohmann::json doc = readJsonFile(file);
+    DataReader r(doc, file, "");
+    r.onlyKeys({"name", "terrain", "flight", "modeChange", "ground", "enemies", "decor"});
+    LevelData level;
+    level.file = file;
+    level.name = r.text("name");
+    if (auto t = r.optionalChild("terrain"))
+        level.terrain = readTerrain(*t);
+
+    const DataReader flight = r.child("flight");
+    flight.onlyKeys({"speed", "path"});
+    level.flightSpeed = flight.number("speed", 8, 0.5f, 100);
+    const auto& path = flight.node().at("path");
+    if (!path.is_array() || path.size() < 2)
+        flight.fail("flight.path", "expected at least 2 points");
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const std::string where = "flight.path[" + std::to_string(i) + "]";
+        const Vec3 p = r.pointOf(path[i], where);
+        if (!std::isfinite(p.y))
+            r.fail(where, "flight points need a height: [x, y, z]");
+        checkInside(r, where, p);
+        if (!level.flightPath.empty() && distance(level.flightPath.back(), p) < 0.01f) {
+            r.fail(where, "repeats the point before it");
+        }
+        level.flightPath.push_back(p);
+    }
+
+    level.modeChange = readBox(r.child("modeChange"));
+
+    const DataReader ground = r.child("ground");
+    ground.onlyKeys({"start", "yaw", "gem", "gameOverZones", "route"});
+    level.groundStart = ground.point("start");
+    level.groundStartYaw = ground.number("yaw", 0, -360, 360);
+    level.gem = ground.point("gem");
+    for (const DataReader& z : ground.array("gameOverZones"))
+        level.gameOverZones.push_back(readBox(z));
+    if (level.gameOverZones.empty())
+        ground.fail("ground.gameOverZones", "needs at least one zone");
+    if (ground.has("route")) {
+        const auto& route = ground.node()["route"];
+        if (!route.is_array())
+            ground.fail("ground.route", "expected a list of points");
+        for (std::size_t i = 0; i < route.size(); ++i) {
+            level.groundRoute.push_back(
+                r.pointOf(route[i], "ground.route[" + std::to_string(i) + "]"));
+        }
+    }
+    checkInside(r, "ground.start", level.groundStart);
+    checkInside(r, "ground.gem", level.gem);
+
+    for (const DataReader& e : r.array("enemies")) {
+        level.enemies.push_back(readEnemy(e));
+        checkInside(e, e.path() + ".position", level.enemies.back().position);
+    }
+    for (const DataReader& d : r.array("decor", false)) {
+        d.onlyKeys({"kind", "position", "yaw", "scale"});
+        DecorPlacement s;
+        s.kind = d.text("kind");
+        static const char* const kDecor[] = {"tree",  "pine",  "rock", "house",
+                                             "tower", "fence", "bush", "hut"};
+        if (std::none_of(std::begin(kDecor), std::end(kDecor),
+                         [&](const char* k) { return s.kind == k; })) {
+            d.fail(d.path() + ".kind", "unknown decor kind '" + s.kind + "'");
+        }
+        s.position = d.point("position");
+        s.yaw = d.number("yaw", 0, -360, 360);
+        s.scale = d.number("scale", 1, 0.1f, 20);
+        level.decor.push_back(s);
+    }
+    return level;
+}
+
+std::string defaultLevelFolder() {
+    if (const char* env = std::getenv("EW_ASSETS"))
+        return std::string(env) + "/levels";
+    return std::string(EW_ASSET_DIR) + "/levels";
+}
+
+std::vector<LevelData> loadAllLevels(const std::string& folder) {
+    std::vector<LevelData> levels;
+    for (int i = 1; i <= 5; ++i) {
+        levels.push_back(loadLevelData(folder + "/level" + std::to_string(i) + ".json"));
+    }
+    return levels;
+}
+
+}  // namespace game

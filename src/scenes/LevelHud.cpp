@@ -1,0 +1,209 @@
+#include "scenes/LevelHud.h"
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiTree.h"
+#include "scenes/SceneComponents.h"
+
+namespace game {
+
+namespace {
+
+using ew::Color;
+using ew::Vec2;
+using ew::ui::Placement;
+
+constexpr Color kPanel{0.10f, 0.08f, 0.14f, 0.92f};
+constexpr Color kDim{0, 0, 0, 0.55f};
+constexpr Color kGold{0.98f, 0.78f, 0.22f, 1};
+constexpr Color kRed{0.85f, 0.22f, 0.16f, 1};
+constexpr Color kGreen{0.30f, 0.70f, 0.32f, 1};
+constexpr Color kBlue{0.25f, 0.48f, 0.85f, 1};
+constexpr Color kGrey{0.45f, 0.45f, 0.50f, 1};
+
+Placement at(Vec2 anchor, Vec2 position, Vec2 size) {
+    return {anchor, anchor, {0.5f, 0.5f}, position, size};
+}
+
+Placement stretch() {
+    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+}
+
+ew::ui::Image& makeImage(ew::Object& parent, const char* name, const Placement& p, Color color,
+                         const char* sprite = "") {
+    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, p);
+    auto& image = rect.object().addComponent<ew::ui::Image>();
+    image.color = color;
+    image.sprite = sprite;
+    return image;
+}
+
+ew::Object& makePanel(ew::Object& parent, const char* name, Vec2 size) {
+    ew::Object& panel = ew::ui::makeElement(parent, name, stretch()).object();
+    makeImage(panel, "Dim", stretch(), kDim);  // swallows taps on what lies below
+    makeImage(panel, "Frame", at({0.5f, 0.5f}, {0, 0}, size), kPanel, "rounded_rect");
+    panel.setActive(false);
+    return panel;
+}
+
+}  // namespace
+
+ew::ui::Text& makeLabel(ew::Object& parent, const char* name, const char* text, Vec2 anchor,
+                        Vec2 position, Vec2 size, float fontSize, ew::ui::TextAlignment alignment) {
+    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, at(anchor, position, size));
+    auto& label = rect.object().addComponent<ew::ui::Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.alignment = alignment;
+    label.color = Color::white();
+    label.bold = true;
+    label.raycastTarget = false;  // labels never swallow taps
+    return label;
+}
+
+ew::ui::Button& makeButton(ew::Object& parent, const char* name, const char* label, Vec2 anchor,
+                           Vec2 position, Vec2 size, Color color, const char* sprite) {
+    ew::ui::Image& image = makeImage(parent, name, at(anchor, position, size), color, sprite);
+    auto& button = image.object().addComponent<ew::ui::Button>();
+    if (label != nullptr && *label != '\0') {
+        makeLabel(image.object(), "Label", label, {0.5f, 0.5f}, {0, 0}, size,
+                  size.y > 70 ? 28.0f : 22.0f);
+    }
+    return button;
+}
+
+LevelHud buildLevelHud(ew::Engine& engine) {
+    LevelHud hud;
+    ew::ui::Canvas& canvas = ew::ui::makeCanvas(engine, "HUD", 0);
+    ew::Object& root = canvas.object();
+    hud.hudCanvas = root;
+
+    // The ground touch area lies under every control, so buttons take their own taps.
+    ew::ui::Image& ground = makeImage(root, "GroundArea", stretch(), Color::clear());
+    hud.groundArea = ground.object();
+
+    // Top bar: coins, experience, health.
+    ew::Object& bar = ew::ui::makeElement(root, "TopBar", stretch()).object();
+    makeImage(bar, "HealthFrame", {{0, 0}, {0, 0}, {0, 0.5f}, {24, 40}, {308, 30}},
+              Color{0, 0, 0, 0.55f}, "rounded_rect");
+    hud.healthBar = makeImage(bar, "HealthBar", {{0, 0}, {0, 0}, {0, 0.5f}, {28, 40}, {300, 22}},
+                              kRed, "rounded_rect");
+    makeImage(bar, "HeartIcon", at({0, 0}, {28, 40}, {44, 44}), Color::white(), "heart");
+    makeImage(bar, "CoinIcon", at({0, 0}, {370, 40}, {40, 40}), kGold, "coin");
+    hud.coinText = makeLabel(bar, "CoinText", "0", {0, 0}, {440, 40}, {90, 40}, 30,
+                             ew::ui::TextAlignment::MiddleLeft);
+    makeLabel(bar, "XPLabel", "XP", {0, 0}, {520, 40}, {50, 40}, 24);
+    hud.xpText = makeLabel(bar, "XPText", "0", {0, 0}, {600, 40}, {110, 40}, 30,
+                           ew::ui::TextAlignment::MiddleLeft);
+    hud.pauseButton =
+        makeButton(bar, "PauseButton", "II", {1, 0}, {-50, 45}, {70, 70}, kGrey, "circle");
+    hud.leaveButton = makeButton(bar, "LeaveButton", "Leave", {1, 0}, {-160, 45}, {120, 56}, kBlue);
+
+    // Top-down controls: fire breath toggle, its meter, the dive.
+    ew::Object& td = ew::ui::makeElement(root, "TDControls", stretch()).object();
+    hud.tdControls = td;
+    ew::ui::Button& fire = makeButton(td, "FireButton", "", {1, 1}, {-110, -120}, {130, 130},
+                                      Color::white(), sprites::kFireOff);
+    hud.fireButton = fire.object().getComponent<ew::ui::Image>();
+    makeImage(td, "FireMeterFrame", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {170, 26}},
+              Color{0, 0, 0, 0.55f}, "rounded_rect");
+    ew::ui::Image& meter =
+        makeImage(td, "FireMeter", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {160, 18}}, kGold,
+                  "rounded_rect");
+    meter.fillMethod = ew::ui::FillMethod::Horizontal;
+    meter.raycastTarget = false;
+    hud.fireMeter = meter;
+    hud.diveButton =
+        makeButton(td, "DiveButton", "Dive", {0, 1}, {110, -110}, {140, 140}, kBlue, "circle");
+
+    // Ground controls: the stick and the three attacks.
+    ew::Object& tps = ew::ui::makeElement(root, "TPSControl", stretch()).object();
+    hud.tpsControls = tps;
+    ew::ui::Image& stickBase = makeImage(tps, "Joystick", at({0, 1}, {170, -170}, {240, 240}),
+                                         Color{1, 1, 1, 0.25f}, "circle");
+    makeImage(stickBase.object(), "Knob", at({0.5f, 0.5f}, {0, 0}, {110, 110}),
+              Color{1, 1, 1, 0.7f}, "circle")
+        .raycastTarget = false;
+    auto& stick = stickBase.object().addComponent<ew::ui::Joystick>();
+    stick.radius = 90;
+    hud.joystick = stick;
+    hud.biteButton =
+        makeButton(tps, "BiteButton", "Bite", {1, 1}, {-120, -120}, {150, 150}, kRed, "circle");
+    hud.tailButton =
+        makeButton(tps, "TailButton", "Tail", {1, 1}, {-290, -90}, {120, 120}, kGreen, "circle");
+    hud.breathButton = makeButton(tps, "BreathButton", "Fire", {1, 1}, {-130, -300}, {120, 120},
+                                  Color{0.95f, 0.5f, 0.1f, 1}, "circle");
+    tps.setActive(false);
+
+    // Pause menu.
+    ew::Object& pause = makePanel(root, "PausePanel", {480, 420});
+    hud.pausePanel = pause;
+    makeLabel(pause, "Title", "Paused", {0.5f, 0.5f}, {0, -140}, {400, 70}, 48);
+    hud.resumeButton =
+        makeButton(pause, "ResumeButton", "Resume", {0.5f, 0.5f}, {0, -40}, {300, 72}, kGreen);
+    hud.pauseRestartButton =
+        makeButton(pause, "PauseRestartButton", "Restart", {0.5f, 0.5f}, {0, 50}, {300, 72}, kBlue);
+    hud.pauseMenuButton =
+        makeButton(pause, "PauseMenuButton", "Main menu", {0.5f, 0.5f}, {0, 140}, {300, 72}, kGrey);
+
+    // Result screen.
+    ew::Object& result = makePanel(root, "ResultPanel", {640, 480});
+    hud.resultPanel = result;
+    hud.resultHeader = makeImage(result, "Header", at({0.5f, 0.5f}, {-190, -160}, {100, 100}),
+                                 kGold, sprites::kLevelComplete);
+    hud.resultHeader->preserveAspect = true;
+    ew::ui::Text& headline = makeLabel(result, "HeaderCaption", "LEVEL COMPLETE", {0.5f, 0.5f},
+                                       {60, -160}, {420, 90}, 44);
+    auto& headCaption = result.addComponent<SpriteCaption>();
+    headCaption.image = hud.resultHeader->object();
+    headCaption.label = headline.object();
+    headCaption.captions = {{sprites::kLevelComplete, "LEVEL COMPLETE"},
+                            {sprites::kLevelFailed, "LEVEL FAILED"}};
+    ew::ui::Button& levelButton = makeButton(result, "LevelButton", "", {0.5f, 0.5f}, {0, -45},
+                                             {96, 96}, Color::white(), sprites::kNextQuest);
+    hud.levelButton = levelButton;
+    hud.levelButtonImage = levelButton.object().getComponent<ew::ui::Image>();
+    hud.levelButtonImage->preserveAspect = true;
+    ew::ui::Text& levelCaption =
+        makeLabel(result, "LevelCaption", "Next quest", {0.5f, 0.5f}, {0, 25}, {300, 40}, 26);
+    auto& buttonCaption = result.addComponent<SpriteCaption>();
+    buttonCaption.image = levelButton.object();
+    buttonCaption.label = levelCaption.object();
+    buttonCaption.captions = {{sprites::kNextQuest, "Next quest"}, {sprites::kLeave, "Leave"}};
+    hud.restartButton =
+        makeButton(result, "RestartButton", "Restart", {0.5f, 0.5f}, {-160, 110}, {260, 72}, kBlue);
+    hud.upgradeButton =
+        makeButton(result, "UpgradeButton", "Upgrade", {0.5f, 0.5f}, {160, 110}, {260, 72}, kGreen);
+    hud.reviveOfferButton =
+        makeButton(result, "ReviveButton", "Continue", {0.5f, 0.5f}, {0, 190}, {300, 64}, kGold);
+
+    // Rate prompt.
+    ew::Object& rate = makePanel(root, "LetUsknowPanel", {560, 320});
+    hud.ratePanel = rate;
+    makeLabel(rate, "Question", "Enjoying the flight? Let us know!", {0.5f, 0.5f}, {0, -70},
+              {520, 80}, 30);
+    hud.rateButton =
+        makeButton(rate, "RateButton", "Rate", {0.5f, 0.5f}, {-120, 60}, {200, 72}, kGold);
+    hud.rateCloseButton =
+        makeButton(rate, "RateCloseButton", "Later", {0.5f, 0.5f}, {120, 60}, {200, 72}, kGrey);
+
+    // Revive offer.
+    ew::Object& revive = makePanel(root, "RewardedVideoPanel", {560, 340});
+    hud.revivePanel = revive;
+    makeLabel(revive, "Offer", "Watch a video to fly on?", {0.5f, 0.5f}, {0, -90}, {520, 70}, 32);
+    hud.reviveNotice = makeLabel(revive, "Notice", "", {0.5f, 0.5f}, {0, -30}, {520, 50}, 24);
+    hud.watchVideoButton =
+        makeButton(revive, "WatchVideoButton", "Watch", {0.5f, 0.5f}, {-120, 70}, {200, 72}, kGold);
+    hud.reviveCloseButton =
+        makeButton(revive, "ReviveCloseButton", "No", {0.5f, 0.5f}, {120, 70}, {200, 72}, kGrey);
+
+    // The fade lies over everything, on a canvas of its own.
+    ew::ui::Canvas& fadeCanvas = ew::ui::makeCanvas(engine, "FadeCanvas", 100);
+    ew::ui::Image& fade = makeImage(fadeCanvas.object(), "FadeImage", stretch(), Color::black());
+    fade.raycastTarget = false;
+    hud.fadeImage = fade;
+    return hud;
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#pragma once
+// The interface of the level scene: the ground touch area, the controls of both parts, the
+// level display, the pause menu, the result screen, the rate prompt, the revive offer and the
+// fade. Laid out on the 1280x720 reference canvas; the scene builder wires the buttons.
+#include <functional>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Selectable.h"
+
+namespace ew {
+class Engine;
+}
+
+namespace game {
+
+// Sprite names of the result screen's pictures and the fire button's two looks.
+namespace sprites {
+inline constexpr const char* kLevelComplete = "star";
+inline constexpr const char* kLevelFailed = "cross";
+inline constexpr const char* kNextQuest = "play";
+inline constexpr const char* kLeave = "arrow_left";
+inline constexpr const char* kFireOff = "ring";
+inline constexpr const char* kFireOn = "flame";
+}  // namespace sprites
+
+struct LevelHud {
+    ew::Ref<ew::Object> hudCanvas;
+    ew::Ref<ew::Object> groundArea;  // carries the touch relay
+    ew::Ref<ew::Object> tdControls;
+    ew::Ref<ew::Object> tpsControls;
+    ew::Ref<ew::ui::Image> fireButton;
+    ew::Ref<ew::ui::Image> fireMeter;
+    ew::Ref<ew::ui::Button> diveButton;
+    ew::Ref<ew::ui::Joystick> joystick;
+    ew::Ref<ew::ui::Button> biteButton;
+    ew::Ref<ew::ui::Button> tailButton;
+    ew::Ref<ew::ui::Button> breathButton;
+    ew::Ref<ew::ui::Text> coinText;
+    ew::Ref<ew::ui::Text> xpText;
+    ew::Ref<ew::ui::Image> healthBar;
+    ew::Ref<ew::ui::Button> leaveButton;
+    ew::Ref<ew::ui::Button> pauseButton;
+
+    ew::Ref<ew::Object> pausePanel;
+    ew::Ref<ew::ui::Button> resumeButton, pauseRestartButton, pauseMenuButton;
+
+    ew::Ref<ew::Object> resultPanel;
+    ew::Ref<ew::ui::Image> resultHeader;
+    ew::Ref<ew::ui::Image> levelButtonImage;  // next quest or leave picture
+    ew::Ref<ew::ui::Button> levelButton, restartButton, upgradeButton, reviveOfferButton;
+
+    ew::Ref<ew::Object> ratePanel;
+    ew::Ref<ew::ui::Button> rateButton, rateCloseButton;
+
+    ew::Ref<ew::Object> revivePanel;
+    ew::Ref<ew::ui::Text> reviveNotice;
+    ew::Ref<ew::ui::Button> watchVideoButton, reviveCloseButton;
+
+    ew::Ref<ew::ui::Image> fadeImage;
+};
+
+LevelHud buildLevelHud(ew::Engine& engine);
+
+// A labelled button: an image with a text child. Shared by every screen of the game.
+ew::ui::Button& makeButton(ew::Object& parent, const char* name, const char* label, ew::Vec2 anchor,
+                           ew::Vec2 position, ew::Vec2 size, ew::Color color,
+                           const char* sprite = "rounded");
+ew::ui::Text& makeLabel(ew::Object& parent, const char* name, const char* text, ew::Vec2 anchor,
+                        ew::Vec2 position, ew::Vec2 size, float fontSize,
+                        ew::ui::TextAlignment alignment = ew::ui::TextAlignment::MiddleCenter);
+
+}  // namespace game

@@ -1,0 +1,392 @@
+#include "scenes/LevelScene.h"
+
+#include <cmath>
+#include <memory>
+
+#include "game_state/ChangeMode.h"
+#include "game_state/FadeScreen.h"
+#include "game_state/GameConstants.h"
+#include "game_state/GameHandler.h"
+#include "game_state/GameOverTrigger.h"
+#include "game_state/LevelManager.h"
+#include "game_state/PickGemScript.h"
+#include "game_state/RewardVideoManager.h"
+#include "game_state/SoundManager.h"
+#include "game_state/XPManagerScript.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/motion/CameraShake.h"
+#include "platform/motion/FollowCamera.h"
+#include "platform/motion/Path.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/services/Log.h"
+#include "scenes/Effects.h"
+#include "scenes/GameClips.h"
+#include "scenes/LevelHud.h"
+#include "scenes/Prefabs.h"
+#include "scenes/models/EnemyModels.h"
+#include "scenes/models/PropModels.h"
+
+namespace game {
+
+namespace {
+
+using ew::Object;
+using ew::Quat;
+using ew::Vec3;
+
+std::string& levelFolder() {
+    static std::string folder = defaultLevelFolder();
+    return folder;
+}
+
+std::unique_ptr<std::vector<LevelData>>& catalogSlot() {
+    static std::unique_ptr<std::vector<LevelData>> slot;
+    return slot;
+}
+
+Vec3 onGround(const Terrain& terrain, Vec3 p, float lift = 0) {
+    if (std::isnan(p.y))
+        p.y = terrain.heightAt(p.x, p.z) + lift;
+    return p;
+}
+
+ew::AudioSource& addSource(Object& parent, const char* name, bool music = false) {
+    Object& o = parent.engine().createObject(name, &parent);
+    auto& source = o.addComponent<ew::AudioSource>();
+    source.music = music;
+    return source;
+}
+
+SoundManager& buildSoundManager(ew::Engine& e) {
+    Object& o = e.createObject("SoundManager");
+    auto& sound = o.addComponent<SoundManager>();
+    const GameClips& clips = GameClips::get();
+    ew::AudioSource& bg = addSource(o, "BG", true);
+    bg.clip = clips.music;
+    bg.loop = true;
+    bg.volume = 0.6f;
+    bg.playOnAwake = true;
+    sound.BG = bg;
+    sound.Misc = addSource(o, "Misc");
+    ew::AudioSource& loop = addSource(o, "MiscLoop");
+    loop.loop = true;
+    sound.MiscLoop = loop;
+    ew::AudioSource& breath = addSource(o, "FireBreathSource");
+    breath.clip = clips.fireLoop;
+    breath.loop = true;
+    sound.FireBreathSource = breath;
+    ew::AudioSource& cannon = addSource(o, "CannonSource");
+    cannon.volume = 0.7f;
+    sound.CannonSource = cannon;
+    sound.BackGroundMusic = clips.music;
+    sound.LevelComp = clips.levelComplete;
+    sound.LevelFail = clips.levelFail;
+    sound.DragonHurt = clips.dragonHurt;
+    sound.cannonShooting = clips.cannon;
+    sound.DragonFire = clips.dragonFire;
+    sound.DragonWalking = clips.steps;
+    sound.RampDestroy = clips.ramp;
+    sound.BuildingDestruction = clips.building;
+    sound.DragonDeath = clips.dragonDeath;
+    sound.EnemyDeathSound = clips.archerDeath;
+    sound.CoinSound = clips.coin;
+    return sound;
+}
+
+Object& trigger(Object& parent, const char* name, const Box& box, const Terrain& terrain) {
+    Object& o = parent.engine().createObject(name, &parent);
+    o.setLayer(ew::layers::kIgnoreRaycast);  // aiming rays look past trigger volumes
+    o.transform().setPosition(onGround(terrain, box.center, box.size.y * 0.5f));
+    auto& col = o.addComponent<ew::BoxCollider>();
+    col.setSize(box.size);
+    col.setTrigger(true);
+    return o;
+}
+
+void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
+    ew::Engine& e = level.engine();
+    const Terrain::Grid grid = terrain.sample(4.0f);
+    const TerrainShape& shape = terrain.shape();
+
+    Object& ground = e.createObject("Ground", &level);
+    ground.transform().setPosition({grid.originX, 0, grid.originZ});
+    ground.addComponent<ew::HeightFieldCollider>().setHeights(grid.columns, grid.rows,
+                                                              grid.cellSize, grid.heights);
+    // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route.
+    const std::vector<Vec3>& route = data.groundRoute;
+    auto colorAt = [&shape, &route](Vec3 p, Vec3 n) {
+        ew::Color c =
+            n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
+        for (std::size_t i = 1; i < route.size(); ++i) {
+            const Vec3 a = route[i - 1];
+            const Vec3 b = route[i];
+            const Vec3 ab{b.x - a.x, 0, b.z - a.z};
+            const float len2 = ab.x * ab.x + ab.z * ab.z;
+            if (len2 <= 0)
+                continue;
+            const float t =
+                std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
+            const float dx = p.x - (a.x + ab.x * t);
+            const float dz = p.z - (a.z + ab.z * t);
+            if (dx * dx + dz * dz < 9)
+                c = ew::Color{0.55f, 0.45f, 0.3f, 1};
+        }
+        return c;
+    };
+    auto mesh = std::make_shared<ew::Mesh>(ew::Mesh::heightField(
+        grid.columns, grid.rows, {grid.cellSize, grid.cellSize}, grid.heights, colorAt));
+    auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
+    Object& drawn = e.createObject("GroundMesh", &level);
+    drawn.addComponent<ew::MeshRenderer>(mesh, material).castShadows = false;
+
+    if (shape.waterLevel > -50) {
+        Object& water = e.createObject("Water", &level);
+        water.transform().setPosition({0, shape.waterLevel, 0});
+        models::buildWater(water, {shape.width, shape.length});
+    }
+}
+
+void buildDecor(Object& level, const LevelData& data, const Terrain& terrain) {
+    ew::Engine& e = level.engine();
+    Object& decor = e.createObject("Decor", &level);
+    int n = 0;
+    for (const DecorPlacement& d : data.decor) {
+        Object& o = e.createObject(d.kind, &decor);
+        o.transform().setPosition(onGround(terrain, d.position));
+        o.transform().setRotation(Quat::euler(0, d.yaw, 0));
+        o.transform().setLocalScale({d.scale, d.scale, d.scale});
+        const int variant = n++;
+        if (d.kind == "tree")
+            models::buildTree(o, variant);
+        else if (d.kind == "pine")
+            models::buildPine(o, variant);
+        else if (d.kind == "rock")
+            models::buildRock(o, variant);
+        else if (d.kind == "bush")
+            models::buildBush(o, variant);
+        else if (d.kind == "house")
+            models::buildHouse(o);
+        else if (d.kind == "hut")
+            models::buildHut(o);
+        else if (d.kind == "tower")
+            models::buildTower(o);
+        else if (d.kind == "fence")
+            models::buildFence(o);
+    }
+}
+
+void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Object& groundDragon) {
+    ew::Engine& e = level.engine();
+    const Terrain terrain(data.terrain);
+
+    // Child 0 marks where the ground part begins.
+    Object& start = e.createObject("GroundStart", &level);
+    start.transform().setPosition(onGround(terrain, data.groundStart, 0.05f));
+    start.transform().setRotation(Quat::euler(0, data.groundStartYaw, 0));
+
+    buildTerrain(level, data, terrain);
+    buildDecor(level, data, terrain);
+
+    Object& modeChange = trigger(level, "ModeChange", data.modeChange, terrain);
+    modeChange.addComponent<ChangeMode>();
+
+    Object& gem = e.createObject("GoalGem", &level);
+    gem.setLayer(ew::layers::kIgnoreRaycast);
+    gem.transform().setPosition(onGround(terrain, data.gem, 1.2f));
+    models::buildGem(gem);
+    auto& gemCol = gem.addComponent<ew::SphereCollider>();
+    gemCol.setRadius(1.4f);
+    gemCol.setTrigger(true);
+    auto& pick = gem.addComponent<PickGemScript>();
+    Object& sparkle =
+        e.instantiate(effects::gemPickup(), gem.transform().position(), Quat{}, &level);
+    sparkle.setActive(false);
+    pick.pickParticle = sparkle;
+
+    int z = 0;
+    for (const Box& box : data.gameOverZones) {
+        Object& zone = trigger(level, "GameOverZone", box, terrain);
+        zone.addComponent<GameOverTrigger>();
+        if (box.size.y < 50)
+            zone.setName("GameOverZone" + std::to_string(z++));
+    }
+
+    Object& enemies = e.createObject("Enemies", &level);
+    for (const EnemyPlacement& enemy : data.enemies) {
+        spawnEnemy(enemies, enemy, terrain,
+                   enemy.part == LevelPart::Flight ? flightDragon : groundDragon);
+    }
+}
+
+Object& buildCamera(Object& parent, const char* name, float distance, float height, float lookAt) {
+    Object& o = parent.engine().createObject(name, &parent);
+    o.setTag(ew::Camera::kMainCameraTag);
+    auto& cam = o.addComponent<ew::Camera>();
+    cam.fieldOfView = 55;
+    cam.farClip = 600;
+    auto& follow = o.addComponent<ew::FollowCamera>();
+    follow.distance = distance;
+    follow.height = height;
+    follow.lookAtHeight = lookAt;
+    follow.rotationDamping = 1.5f;
+    follow.heightDamping = 3.0f;
+    o.addComponent<ew::CameraShake>();
+    return o;
+}
+
+void wireButton(const ew::Ref<ew::ui::Button>& button, std::function<void()> fn) {
+    if (ew::ui::Button* b = button.get())
+        b->onClick.addListener(std::move(fn));
+}
+
+}  // namespace
+
+const std::vector<LevelData>& levelCatalog() {
+    auto& slot = catalogSlot();
+    if (!slot)
+        slot = std::make_unique<std::vector<LevelData>>(loadAllLevels(levelFolder()));
+    return *slot;
+}
+
+void setLevelFolder(const std::string& folder) {
+    levelFolder() = folder;
+    catalogSlot().reset();
+}
+
+void buildLevelScene(ew::Engine& e) {
+    const std::vector<LevelData>& levels = levelCatalog();
+
+    e.createObject("XPManager").addComponent<XPManagerScript>();
+    Object& sun = e.createObject("Sun");
+    sun.transform().setRotation(Quat::euler(55, -35, 0));
+    sun.addComponent<ew::Light>();
+
+    SoundManager& sound = buildSoundManager(e);
+    (void)sound;
+    LevelHud hud = buildLevelHud(e);
+
+    // The two parts: child 0 the camera, child 1 the dragon.
+    Object& td = e.createObject("TDObject");
+    Object& tdCamera = buildCamera(td, "TDCamera", 16, 26, 0);
+    Object& tdDragon = buildTopDownDragon(td, hud);
+    tdCamera.getComponent<ew::FollowCamera>()->setTarget(&tdDragon);
+
+    Object& tps = e.createObject("TPSObject");
+    Object& tpsCamera = buildCamera(tps, "TPSCamera", 9, 4.5f, 1.5f);
+    Object& tpsDragon = buildGroundDragon(tps, hud);
+    tpsCamera.getComponent<ew::FollowCamera>()->setTarget(&tpsDragon);
+    // The ground part waits switched off, so nothing of it starts before the mode change.
+    tps.setActive(false);
+
+    // The levels, one child each; paths beside them.
+    Object& lmObject = e.createObject("LevelManager");
+    Object& waypoints = e.createObject("WaypointManager");
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        Object& level = e.createObject("Level" + std::to_string(i + 1), &lmObject);
+        buildLevel(level, levels[i], tdDragon, tpsDragon);
+        Object& pathObject = e.createObject("Path" + std::to_string(i + 1), &waypoints);
+        auto& path = pathObject.addComponent<ew::Path>();
+        path.points = levels[i].flightPath;
+    }
+
+    auto& lm = lmObject.addComponent<LevelManager>();
+    lm.TPSObject = tps;
+    lm.TDObject = td;
+    lm.TPSControl = hud.tpsControls;
+    lm.TDControls = hud.tdControls;
+    lm.WaypointManager = waypoints;
+    lm.CoinText = hud.coinText;
+    lm.XPText = hud.xpText;
+    lm.HealthBar = hud.healthBar;
+
+    Object& handlerObject = e.createObject("GameHandler");
+    auto& handler = handlerObject.addComponent<GameHandler>();
+    handler.ResultPanel = hud.resultPanel;
+    handler.LetUsknowPanel = hud.ratePanel;
+    handler.PausePanel = hud.pausePanel;
+    handler.RewardedVideoPanel = hud.revivePanel;
+    handler.LCText = sprites::kLevelComplete;
+    handler.GOText = sprites::kLevelFailed;
+    handler.NextQuest = sprites::kNextQuest;
+    handler.Leave = sprites::kLeave;
+    handler.Header = hud.resultHeader;
+    handler.LevelButton = hud.levelButtonImage;
+
+    Object& fadeObject = e.createObject("FadeScreen");
+    auto& fade = fadeObject.addComponent<FadeScreen>();
+    fade.fadeImage = hud.fadeImage;
+
+    Object& rewardObject = e.createObject("RewardVideoManager");
+    auto& reward = rewardObject.addComponent<RewardVideoManager>();
+
+    // Buttons.
+    ew::Ref<GameHandler> h(handler);
+    ew::Ref<LevelManager> l(lm);
+    ew::Ref<RewardVideoManager> r(reward);
+    wireButton(hud.pauseButton, [h] {
+        if (h)
+            h->onPause();
+    });
+    wireButton(hud.resumeButton, [h] {
+        if (h)
+            h->onPauseResume();
+    });
+    wireButton(hud.pauseRestartButton, [h] {
+        if (h)
+            h->onPauseRestart();
+    });
+    wireButton(hud.pauseMenuButton, [h] {
+        if (h)
+            h->onPauseMainMenu();
+    });
+    wireButton(hud.leaveButton, [l] {
+        if (l)
+            l->LeaveGame();
+    });
+    // After a completion the level button leads on to the level selection; after a failure
+    // it leaves to the main screen: both through "MainMenu", which reads MenuPanelNo.
+    wireButton(hud.levelButton, [h] {
+        if (h)
+            h->onMainMenu();
+    });
+    wireButton(hud.restartButton, [h] {
+        if (h)
+            h->onRestart();
+    });
+    wireButton(hud.upgradeButton, [h] {
+        if (h)
+            h->onUpgrade();
+    });
+    wireButton(hud.rateButton, [h] {
+        if (h)
+            h->onRateUs();
+    });
+    wireButton(hud.rateCloseButton, [h] {
+        if (h)
+            h->closeRateUs();
+    });
+    wireButton(hud.reviveCloseButton, [h] {
+        if (h)
+            h->closeRewardPanel();
+    });
+    ew::Ref<ew::Object> revivePanel = hud.revivePanel;
+    wireButton(hud.reviveOfferButton, [revivePanel] {
+        if (Object* p = revivePanel.get())
+            p->setActive(true);
+    });
+    wireButton(hud.watchVideoButton, [r] {
+        if (!r)
+            return;
+        r->ShowRewardedVideo();
+        r->CompleteReward();
+    });
+}
+
+}  // namespace game

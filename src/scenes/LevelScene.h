@@ -1,0 +1,21 @@
+#pragma once
+#include <vector>
+
+#include "scenes/LevelData.h"
+
+namespace ew {
+class Engine;
+}
+
+namespace game {
+
+// The level scene "GamePlayTPS": all five levels, the two dragons, their cameras and controls,
+// the level display and the outcome screens.
+void buildLevelScene(ew::Engine& engine);
+
+// The five levels, read once per run; throws DataError when a file is missing or wrong.
+const std::vector<LevelData>& levelCatalog();
+// Reads the catalog again from another folder (tests, tools).
+void setLevelFolder(const std::string& folder);
+
+}  // namespace game

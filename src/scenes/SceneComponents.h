@@ -1,0 +1,65 @@
+#pragma once
+// Small behaviours that arrange the level scene's objects; they hold no game rules.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <string>
+#include <vector>
+
+namespace ew {
+class Collider;
+}
+
+namespace game {
+
+class DiveAttackScript;
+class DragonController;
+class Terrain;
+
+// Keeps the dive's detection volume in the world only while a dive is armed, so arrows and
+// pickups never meet it while the dragon cruises.
+class DiveSensorGate : public ew::Component {
+  public:
+    ew::Ref<DiveAttackScript> dive;
+    ew::Ref<ew::Collider> sensor;
+    void update() override;
+};
+
+// Keeps the walking dragon on the ground of the current level: its walk moves it in x and z,
+// this sets its height. Holds off while the tail whip pins the height and while it flies away.
+class GroundFollower : public ew::Component {
+  public:
+    ew::Ref<DragonController> controller;
+    float lift = 0.05f;  // m above the ground
+    void start() override;
+    void lateUpdate() override;
+
+  private:
+    const Terrain* terrain_ = nullptr;
+};
+
+// Shows the revive offer's button on the result screen only after a death.
+class ReviveOfferGate : public ew::Component {
+  public:
+    ew::Ref<ew::Object> button;
+    void onEnable() override;
+};
+
+// A caption that names what a picture shows ("LEVEL COMPLETE" under the star), kept in step
+// with the picture that game code sets.
+class SpriteCaption : public ew::Component {
+  public:
+    struct Entry {
+        const char* sprite;
+        const char* caption;
+    };
+    ew::Ref<ew::Object> image;  // carries the ui Image
+    ew::Ref<ew::Object> label;  // carries the ui Text
+    std::vector<Entry> captions;
+    void lateUpdate() override;
+
+  private:
+    std::string shown_;
+};
+
+}  // namespace game

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+namespace ew::test {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// A visitor crosses a trigger once; the trigger side and the visitor side each hear one
+// enter, a stay in every step from the enter up to the exit, and one exit.
+struct CrossingCase {
+    const char* what;
+    // Builds "trigger" and "visitor" (both named so).
+    std::function<void(PhysicsScene&, Object*& trigger, Object*& visitor)> build;
+    int steps;
+};
+
+void checkOneCrossing(const ContactLog& log, const char* what) {
+    std::vector<std::uint64_t> enters, stays, exits;
+    for (const auto& c : log.steps) {
+        (c.kind == "enter" ? enters : c.kind == "stay" ? stays : exits).push_back(c.step);
+    }
+    ASSERT_EQ(enters.size(), 1u) << what;
+    ASSERT_EQ(exits.size(), 1u) << what;
+    ASSERT_GT(exits[0], enters[0] + 1) << what;
+    // One stay per step, from the entering step to the step before the exit.
+    ASSERT_EQ(stays.size(), exits[0] - enters[0]) << what;
+    for (std::size_t i = 0; i < stays.size(); ++i)
+        EXPECT_EQ(stays[i], enters[0] + i) << what;
+}
+
+TEST(PhysicsTriggers, EnterOnceStayEveryStepExitOnce) {
+    const CrossingCase cases[] = {
+        {"kinematic body crosses a static trigger",
+         [](PhysicsScene& self, Object*& trigger, Object*& visitor) {
+             trigger = &self.box("trigger", {0, 0, 0}, {2, 2, 2}, true);
+             visitor = &self.box("visitor", {-3, 0, 0}, {0.5f, 0.5f, 0.5f});
+             self.body(*visitor, 1, true);
+             visitor->addComponent<Mover>(Vec3{5, 0, 0});
+         },
+         60},
+        {"falling body drops through a static trigger",
+         [](PhysicsScene& self, Object*& trigger, Object*& visitor) {
+             trigger = &self.box("trigger", {0, 0, 0}, {2, 2, 2}, true);
+             visitor = &self.make("visitor", {0, 2, 0});
+             visitor->addComponent<SphereCollider>(0.25f);
+             self.body(*visitor);
+         },
+         60},
+        {"code-moved trigger without a body passes a static collider",
+         [](PhysicsScene& self, Object*& trigger, Object*& visitor) {
+             visitor = &self.box("visitor", {0, 0, 0});
+             trigger = &self.box("trigger", {-3, 0.5f, 0}, {1, 1, 1}, true);
+             trigger->addComponent<Mover>(Vec3{5, 0, 0});
+         },
+         60},
+        {"trigger on a kinematic body passes a static collider",
+         [](PhysicsScene& self, Object*& trigger, Object*& visitor) {
+             visitor = &self.box("visitor", {0, 0, 0});
+             trigger = &self.make("trigger", {0, 0, -3});
+             trigger->addComponent<SphereCollider>(0.5f).setTrigger(true);
+             self.body(*trigger, 1, true);
+             trigger->addComponent<Mover>(Vec3{0, 0, 5});
+         },
+         60},
+        {"code-moved solid passes a static trigger",
+         [](PhysicsScene& self, Object*& trigger, Object*& visitor) {
+             trigger = &self.box("trigger", {0, 0, 0}, {1, 1, 1}, true);
+             visitor = &self.box("visitor", {0, 3, 0});
+             visitor->addComponent<Mover>(Vec3{0, -5, 0});
+         },
+         60},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        Object* trigger = nullptr;
+        Object* visitor = nullptr;
+        c.build(t, trigger, visitor);
+        auto& triggerLog = t.log(*trigger, "trigger");
+        auto& visitorLog = t.log(*visitor, "visitor");
+        t.step(c.steps);
+        checkOneCrossing(triggerLog, c.what);
+        checkOneCrossing(visitorLog, c.what);
+        EXPECT_EQ(t.count("trigger:enter:visitor"), 1) << c.what;
+        EXPECT_EQ(t.count("visitor:exit:trigger"), 1) << c.what;
+    }
+}
+
+// Setups where two colliders overlap and nothing may report.
+struct SilentCase {
+    const char* what;
+    std::function<void(PhysicsScene&, Object& a, Object& b)> adjust;
+};
+
+TEST(PhysicsTriggers, NoReportForDisabledInactiveStaticOrSameBodyPairs) {
+    const SilentCase cases[] = {
+        {"disabled trigger collider",
+         [](PhysicsScene&, Object& a, Object&) { a.getComponent<Collider>()->setEnabled(false); }},
+        {"inactive visitor", [](PhysicsScene&, Object&, Object& b) { b.setActive(false); }},
+        {"static trigger over a static collider", [](PhysicsScene&, Object&, Object&) {}},
+        {"two parts of one body",
+         [](PhysicsScene&, Object& a, Object& b) {
+             b.setParent(&a);
+             a.addComponent<RigidBody>().setKinematic(true);
+         }},
+        {"disabled before the first step, moved through later",
+         [](PhysicsScene&, Object&, Object& b) {
+             b.getComponent<Collider>()->setEnabled(false);
+             b.addComponent<Mover>(Vec3{1, 0, 0});
+         }},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        Object& a = t.box("a", {0, 0, 0}, {2, 2, 2}, true);
+        Object& b = t.box("b", {0.5f, 0, 0});
+        t.log(a, "a");
+        t.log(b, "b");
+        c.adjust(t, a, b);
+        t.step(10);
+        EXPECT_EQ(t.journal, Journal{}) << c.what;
+    }
+}
+
+// The visitor rests inside the trigger, then leaves the world in some way.
+struct LeaveCase {
+    const char* what;
+    std::function<void(Engine&, Object& trigger, Object& visitor)> leave;
+    Journal expected;  // calls after leaving
+};
+
+TEST(PhysicsTriggers, LeavingTheWorldEndsTheOverlapForTheOtherSide) {
+    const LeaveCase cases[] = {
+        {"visitor collider disabled",
+         [](Engine&, Object&, Object& v) { v.getComponent<Collider>()->setEnabled(false); },
+         {"trigger:exit:visitor"}},
+        {"visitor deactivated",
+         [](Engine&, Object&, Object& v) { v.setActive(false); },
+         {"trigger:exit:visitor"}},
+        {"trigger collider disabled",
+         [](Engine&, Object& t, Object&) { t.getComponent<Collider>()->setEnabled(false); },
+         {"visitor:exit:trigger"}},
+        {"visitor destroyed", [](Engine& e, Object&, Object& v) { e.destroy(v); }, {}},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        Object& trigger = t.box("trigger", {0, 0, 0}, {2, 2, 2}, true);
+        Object& visitor = t.box("visitor", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+        t.body(visitor, 1, true);
+        t.log(trigger, "trigger");
+        t.log(visitor, "visitor");
+        t.step(3);
+        EXPECT_EQ(t.count("trigger:stay:visitor"), 3) << c.what;
+        t.journal.clear();
+        c.leave(t.engine, trigger, visitor);
+        t.engine.frame(0);  // the end of a frame without a step, where destruction happens
+        t.step(3);
+        EXPECT_EQ(t.journal, c.expected) << c.what;
+    }
+}
+
+TEST_F(PhysicsTest, ComingBackAfterLeavingEntersAgain) {
+    Object& trigger = box("trigger", {0, 0, 0}, {2, 2, 2}, true);
+    Object& visitor = box("visitor", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    body(visitor, 1, true);
+    log(trigger, "trigger");
+    step(2);
+    visitor.setActive(false);
+    step(2);
+    visitor.setActive(true);
+    step(1);
+    EXPECT_EQ(count("trigger:enter:visitor"), 2);
+    EXPECT_EQ(count("trigger:exit:visitor"), 1);
+}
+
+TEST_F(PhysicsTest, DeliveryOrderIsKindThenJoinOrder) {
+    Object& trigger = box("trigger", {0, 0, 0}, {4, 4, 4}, true);
+    log(trigger, "t");
+    // Joined in the order v2, v3, v1: the names do not decide.
+    for (const char* name : {"v2", "v3", "v1"}) {
+        Object& v = box(name, {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+        body(v, 1, true);
+    }
+    step();
+    EXPECT_TRUE(journal.empty());
+    for (const char* name : {"v1", "v2", "v3"}) {
+        engine.findObject(name)->transform().setPosition({0, 0, 0});
+    }
+    step();
+    EXPECT_EQ(journal, (Journal{"t:enter:v2", "t:enter:v3", "t:enter:v1", "t:stay:v2", "t:stay:v3",
+                                "t:stay:v1"}));
+    journal.clear();
+    engine.findObject("v3")->transform().setPosition({0, 5, 0});
+    engine.findObject("v1")->transform().setPosition({0, 5, 0});
+    step();
+    EXPECT_EQ(journal, (Journal{"t:stay:v2", "t:exit:v3", "t:exit:v1"}));
+}
+
+TEST_F(PhysicsTest, HitBoxOnAChildReportsToItselfAndToTheBodyObject) {
+    Object& dragon = box("dragon", {0, 5, 0});
+    body(dragon, 1, true);
+    Object& hitBox = box("hitBox", {0, 3.5f, 0}, {1, 2, 1}, true);
+    hitBox.setParent(&dragon);
+    Object& enemy = box("enemy", {0, 0, 0});
+    log(dragon, "dragon");
+    log(hitBox, "hitBox");
+    log(enemy, "enemy");
+    step(2);
+    // The hit box touches its own body's collider above it: never reported.
+    EXPECT_TRUE(journal.empty());
+    dragon.transform().setPosition({0, 3, 0});
+    step();
+    // The hit box joined before the enemy, so its side hears first; its body's object too.
+    EXPECT_EQ(journal, (Journal{"hitBox:enter:enemy", "dragon:enter:enemy", "enemy:enter:hitBox",
+                                "hitBox:stay:enemy", "dragon:stay:enemy", "enemy:stay:hitBox"}));
+}
+
+TEST_F(PhysicsTest, ChangingTriggerFlagSwitchesBetweenTriggerAndSolidReports) {
+    ground();
+    Object& ball = make("ball", {0, 0.4f, 0});
+    auto& sphere = ball.addComponent<SphereCollider>(0.5f);
+    sphere.setTrigger(true);
+    body(ball);
+    log(ball, "ball");
+    step(2);
+    EXPECT_EQ(count("ball:enter:ground"), 1);
+    // A falling trigger body falls on through the ground.
+    EXPECT_LT(ball.transform().position().y, 0.4f);
+    sphere.setTrigger(false);
+    ball.transform().setPosition({0, 1, 0});
+    step(30);
+    EXPECT_EQ(count("ball:exit:ground"), 1);
+    EXPECT_EQ(count("ball:collide:ground"), 1);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace ew::test

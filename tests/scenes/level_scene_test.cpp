@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "combat/PlayerStats.h"
+#include "game_state/GameConstants.h"
+#include "game_state/LevelManager.h"
+#include "game_state/XPManagerScript.h"
+#include "platform/core/Engine.h"
+#include "scenes/LevelScene.h"
+#include "scenes/SceneRegistry.h"
+#include "support/TestEngine.h"
+
+namespace game {
+namespace {
+
+class LevelScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameConstants::reset();
+        addGameSystems(t.engine(), false);
+        registerGameScenes(t.engine());
+    }
+    void start(int level) {
+        GameConstants::levelIndex = level - 1;
+        auto& keeper = t.make("XPManager").addComponent<XPManagerScript>();
+        keeper.CurrentLevel = level;
+        t->scenes().loadSceneNow("GamePlayTPS");
+        t.step();
+    }
+    ew::test::TestEngine t;
+};
+
+TEST_F(LevelScene, StartsThePickedLevelInItsTopDownPart) {
+    start(4);
+    LevelManager* lm = LevelManager::instance();
+    ASSERT_NE(lm, nullptr);
+    ASSERT_EQ(lm->levels.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lm->levels[i]->activeSelf(), i == 3) << i;
+    }
+    EXPECT_TRUE(lm->TDObject->activeSelf());
+    EXPECT_FALSE(lm->TPSObject->activeSelf());
+    EXPECT_EQ(GameConstants::levelPart, 0);
+    // Level 4 scales the dragon's 100 health to 300.
+    EXPECT_EQ(GameConstants::PlayerMaxHealth, 300);
+}
+
+TEST_F(LevelScene, FlightMovesTheDragonAlongThePath) {
+    start(1);
+    LevelManager* lm = LevelManager::instance();
+    ASSERT_NE(lm, nullptr);
+    const ew::Vec3 before = lm->TDPlayer->transform().position();
+    t.runSeconds(2);
+    const ew::Vec3 after = lm->TDPlayer->transform().position();
+    EXPECT_GT(ew::distance(before, after), 10.0f);
+}
+
+}  // namespace
+}  // namespace game
