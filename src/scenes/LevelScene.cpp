@@ -30,6 +30,7 @@
 #include "scenes/GameClips.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
+#include "scenes/SceneComponents.h"
 #include "scenes/models/EnemyModels.h"
 #include "scenes/models/PropModels.h"
 
@@ -274,9 +275,12 @@ void buildLevelScene(ew::Engine& e) {
 
     // The two parts: child 0 the camera, child 1 the dragon.
     Object& td = e.createObject("TDObject");
-    Object& tdCamera = buildCamera(td, "TDCamera", 16, 26, 0);
+    Object& tdCamera = buildCamera(td, "TDCamera", 6, 24, 0);
     Object& tdDragon = buildTopDownDragon(td, hud);
-    tdCamera.getComponent<ew::FollowCamera>()->setTarget(&tdDragon);
+    // The camera looks at a point ahead of the dragon, so the player sees what comes.
+    Object& lookAhead = e.createObject("CameraTarget", &tdDragon);
+    lookAhead.transform().setLocalPosition({0, 0, 5});
+    tdCamera.getComponent<ew::FollowCamera>()->setTarget(&lookAhead);
 
     Object& tps = e.createObject("TPSObject");
     Object& tpsCamera = buildCamera(tps, "TPSCamera", 9, 4.5f, 1.5f);
@@ -318,6 +322,8 @@ void buildLevelScene(ew::Engine& e) {
     handler.Leave = sprites::kLeave;
     handler.Header = hud.resultHeader;
     handler.LevelButton = hud.levelButtonImage;
+
+    handlerObject.addComponent<BackKeyPause>();
 
     Object& fadeObject = e.createObject("FadeScreen");
     auto& fade = fadeObject.addComponent<FadeScreen>();

@@ -230,6 +230,7 @@ Object& buildGroundDragon(Object& parent, const LevelHud& hud) {
     Object& modelRoot = child(d, "Model");
     models::DragonLook look;
     look.folded = true;
+    look.wingspan = 3.0f;
     models::DragonParts model = models::buildDragon(modelRoot, look);
     if (model.animator != nullptr)
         model.animator->follow(&anim);

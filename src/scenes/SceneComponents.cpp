@@ -6,8 +6,10 @@
 #include "dragon/DiveAttackScript.h"
 #include "dragon/DragonController.h"
 #include "game_state/GameConstants.h"
+#include "game_state/GameHandler.h"
 #include "game_state/LevelManager.h"
 #include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Graphic.h"
 #include "scenes/LevelScene.h"
@@ -74,6 +76,25 @@ void SpriteCaption::lateUpdate() {
     for (const Entry& e : captions) {
         if (shown_ == e.sprite)
             text->text = e.caption;
+    }
+}
+
+void BackKeyPause::start() {
+    input_ = ew::InputSystem::of(engine());
+}
+
+void BackKeyPause::update() {
+    if (input_ == nullptr || !input_->backPressed())
+        return;
+    ++presses;
+    GameHandler* handler = GameHandler::instance();
+    if (handler == nullptr || handler->outcomePendingOrShown())
+        return;
+    ew::Object* pause = handler->PausePanel.get();
+    if (pause != nullptr && pause->activeSelf()) {
+        handler->onPauseResume();
+    } else {
+        handler->onPause();
     }
 }
 

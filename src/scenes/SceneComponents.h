@@ -8,7 +8,8 @@
 
 namespace ew {
 class Collider;
-}
+class InputSystem;
+}  // namespace ew
 
 namespace game {
 
@@ -60,6 +61,17 @@ class SpriteCaption : public ew::Component {
 
   private:
     std::string shown_;
+};
+
+// The back key (Escape) of the level scene: opens the pause menu, or closes it again.
+class BackKeyPause : public ew::Component {
+  public:
+    int presses = 0;  // back-key presses seen, for tests and the log
+    void start() override;
+    void update() override;
+
+  private:
+    ew::InputSystem* input_ = nullptr;
 };
 
 }  // namespace game

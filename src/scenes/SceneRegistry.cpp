@@ -7,6 +7,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/EventSystem.h"
+#include "scenes/DragonTestScene.h"
 #include "scenes/LevelScene.h"
 
 namespace game {
@@ -26,6 +27,7 @@ void registerGameScenes(ew::Engine& engine) {
                                       [](ew::Engine& e) { addKeeper(e); });
     }
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
+    engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
 }
 
 void addGameSystems(ew::Engine& engine, bool withAudioDevice) {

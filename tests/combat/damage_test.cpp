@@ -6,6 +6,7 @@
 #include "combat/Damage.h"
 #include "combat/EnemyStats.h"
 #include "combat/PlayerStats.h"
+#include "enemies/ArcherEnemyController.h"
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
 #include "game_state/SoundManager.h"
@@ -202,12 +203,16 @@ TEST(EnemyStats, WithoutKeeperShakeOrLevelControllerAKillStillHappens) {
     EXPECT_FALSE(c.t.log().containsSubstring("name: "));
 }
 
-TEST(Damage, WithoutAnArcherItStaysQuiet) {
+TEST(Damage, TheAnimationHookOnlyNotesItsCallWhenItHasAnArcher) {
     TestEngine t;
-    auto& damage = t.make("Arrow").addComponent<Damage>();
+    ew::Object& archer = t.make("Archer");
+    auto& damage = archer.addComponent<Damage>();
     EXPECT_EQ(damage.DamageAmount, 0.0f);
     damage.ApplyDamage();
     EXPECT_FALSE(t.log().contains("Damage Called"));
+    damage.A_Controller = &archer.addComponent<ArcherEnemyController>();
+    damage.ApplyDamage();
+    EXPECT_EQ(t.log().count("Damage Called"), 1);
 }
 
 }  // namespace

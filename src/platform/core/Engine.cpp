@@ -59,13 +59,7 @@ void Engine::frame(float deltaSeconds) {
     while (physicsAccumulator_ + kStepEpsilon >= step) {
         physicsAccumulator_ -= step;
         time_.inPhysicsStep = true;
-        for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
-            if (c != nullptr && c->started_ && c->enabled_ && !c->destroyRequested_ &&
-                c->object_->activeInHierarchy_) {
-                c->fixedUpdate();
-            }
-        }
+        forEachRunning([](Component& c) { c.fixedUpdate(); });
         for (auto& s : systems_)
             s->physicsStep(*this, Time::kFixedDeltaTime);
         time_.fixedTime += step;
@@ -77,13 +71,7 @@ void Engine::frame(float deltaSeconds) {
     processStarts();
 
     // 4. Frame update.
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && c->started_ && c->enabled_ && !c->destroyRequested_ &&
-            c->object_->activeInHierarchy_) {
-            c->update();
-        }
-    }
+    forEachRunning([](Component& c) { c.update(); });
 
     // 5. Timed calls, delayed destruction, routines.
     runTimedCalls();
@@ -91,13 +79,7 @@ void Engine::frame(float deltaSeconds) {
     resumeRoutines(false);
 
     // 6. Late work.
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && c->started_ && c->enabled_ && !c->destroyRequested_ &&
-            c->object_->activeInHierarchy_) {
-            c->lateUpdate();
-        }
-    }
+    forEachRunning([](Component& c) { c.lateUpdate(); });
     for (auto& s : systems_)
         s->lateFrame(*this);
 

@@ -137,6 +137,18 @@ class Engine {
         double due = 0;
     };
 
+    // Calls f on every started, enabled, active component, in creation order. Components made
+    // during the pass wait for the next one.
+    template <class F>
+    void forEachRunning(F&& f) {
+        for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+            Component* c = components_[i];
+            if (c != nullptr && c->started_ && c->enabled_ && !c->destroyRequested_ &&
+                c->object_->activeInHierarchy_) {
+                f(*c);
+            }
+        }
+    }
     void registerComponent(Component& c);
     void componentAttached(Component& c);
     void activate(Component& c);    // awake if needed, onEnable, queue start

@@ -6,7 +6,9 @@
 // at the next step.
 //
 // Units: kg, m, s, rad. Velocities are world-space. Settings keep their values while the
-// body is out of the world; velocities start from zero each time it (re)joins.
+// body is out of the world. A velocity, impulse or velocity change given while it is out is
+// handed over when it joins (an arrow gets its impulse in the frame it is made); continuous
+// forces given then are dropped. Otherwise a body joins at rest.
 #include <cstdint>
 
 #include "platform/core/Component.h"

@@ -249,9 +249,10 @@ TEST_F(PhysicsTest, FireballBurstSweepsFromItsContactPoint) {
     // contact point and lists every enemy in the band, the touched one included.
     struct Burst : Component {
         void onCollisionEnter(const Collision& c) override {
-            if (!hits.empty()) return;
-            PhysicsWorld::of(engine())->sphereCastAll(c.contacts.at(0).point, 5.0f,
-                                                      Vec3::forward(), PhysicsWorld::kInfinity,
+            if (!hits.empty())
+                return;
+            PhysicsWorld::of(engine())->sphereCastAll(c.contacts.at(0).point, 5.0f, Vec3::forward(),
+                                                      PhysicsWorld::kInfinity,
                                                       layers::kDefaultRaycastMask, hits);
             object().getComponent<Collider>()->setEnabled(false);
         }
@@ -266,7 +267,8 @@ TEST_F(PhysicsTest, FireballBurstSweepsFromItsContactPoint) {
     auto& burst = fireball.addComponent<Burst>();
     step(60);
     std::vector<std::string> names;
-    for (const auto& h : burst.hits) names.push_back(h.object->name());
+    for (const auto& h : burst.hits)
+        names.push_back(h.object->name());
     // The touched enemy and the fireball itself overlap the sphere at its start (distance 0,
     // in join order); the far enemy is met on the way, the one 12 m aside is outside the band.
     EXPECT_EQ(names, (std::vector<std::string>{"enemyA", "fireball", "enemyB"}));
