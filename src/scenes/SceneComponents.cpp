@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Graphic.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Terrain.h"
@@ -27,31 +28,47 @@ void DiveSensorGate::update() {
 }
 
 void GroundFollower::start() {
-    static std::vector<Terrain> terrains;
     const auto& levels = levelCatalog();
-    if (terrains.size() != levels.size()) {
-        terrains.clear();
-        for (const auto& l : levels)
-            terrains.emplace_back(l.terrain);
-    }
     const int i = GameConstants::levelIndex;
-    terrain_ = i >= 0 && i < static_cast<int>(terrains.size())
-                   ? &terrains[static_cast<std::size_t>(i)]
-                   : nullptr;
+    if (i >= 0 && i < static_cast<int>(levels.size())) {
+        terrain_.emplace(levels[static_cast<std::size_t>(i)].terrain);
+    }
+    physics_ = ew::PhysicsWorld::of(engine());
+    hits_.reserve(16);
+}
+
+bool GroundFollower::blocked(const ew::Vec3& feet) {
+    if (physics_ == nullptr)
+        return false;
+    physics_->overlapSphere(feet + ew::Vec3{0, bodyHeight, 0}, bodyRadius,
+                            ew::layers::kDefaultRaycastMask, hits_);
+    for (const ew::Collider* c : hits_) {
+        if (c == nullptr || c->shape() == ew::Collider::Shape::HeightField)
+            continue;
+        if (c->object().isChildOf(object()))
+            continue;
+        return true;
+    }
+    return false;
 }
 
 void GroundFollower::lateUpdate() {
-    if (terrain_ == nullptr)
-        return;
-    const DragonController* c = controller.get();
-    if (c != nullptr && c->restrictY)
-        return;
     const LevelManager* lm = LevelManager::instance();
     if (lm != nullptr && lm->flyUp)
         return;
     ew::Vec3 p = transform().position();
-    p.y = terrain_->heightAt(p.x, p.z) + lift;
+    // Walls and enemies are solid to the walk: step back to the last free place.
+    if (hasLastFree_ && blocked(p) && !blocked(lastFree_)) {
+        p.x = lastFree_.x;
+        p.z = lastFree_.z;
+    }
+    const DragonController* c = controller.get();
+    const bool pinned = c != nullptr && c->restrictY;  // the tail whip holds the height
+    if (terrain_ && !pinned)
+        p.y = terrain_->heightAt(p.x, p.z) + lift;
     transform().setPosition(p);
+    lastFree_ = p;
+    hasLastFree_ = true;
 }
 
 void ReviveOfferGate::onEnable() {

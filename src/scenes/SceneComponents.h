@@ -2,20 +2,22 @@
 // Small behaviours that arrange the level scene's objects; they hold no game rules.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "scenes/Terrain.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ew {
 class Collider;
 class InputSystem;
+class PhysicsWorld;
 }  // namespace ew
 
 namespace game {
 
 class DiveAttackScript;
 class DragonController;
-class Terrain;
 
 // Keeps the dive's detection volume in the world only while a dive is armed, so arrows and
 // pickups never meet it while the dragon cruises.
@@ -31,12 +33,20 @@ class DiveSensorGate : public ew::Component {
 class GroundFollower : public ew::Component {
   public:
     ew::Ref<DragonController> controller;
-    float lift = 0.05f;  // m above the ground
+    float lift = 0.05f;       // m above the ground
+    float bodyRadius = 1.1f;  // m; walls and enemies stop the walk at this distance
+    float bodyHeight = 1.2f;  // m above the feet where the body is tested
     void start() override;
     void lateUpdate() override;
 
   private:
-    const Terrain* terrain_ = nullptr;
+    bool blocked(const ew::Vec3& feet);
+
+    std::optional<Terrain> terrain_;
+    ew::PhysicsWorld* physics_ = nullptr;
+    std::vector<ew::Collider*> hits_;
+    ew::Vec3 lastFree_{};
+    bool hasLastFree_ = false;
 };
 
 // Shows the revive offer's button on the result screen only after a death.

@@ -7,6 +7,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/EventSystem.h"
+#include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
 #include "scenes/LevelScene.h"
 
@@ -34,8 +35,9 @@ void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
     engine.addSystem<ew::InputSystem>();
     engine.addSystem<ew::ui::EventSystem>(engine);
     engine.addSystem<ew::PhysicsWorld>();
-    engine.addSystem<ew::AudioMixer>(withAudioDevice ? ew::AudioMixer::Mode::Device
-                                                     : ew::AudioMixer::Mode::Silent);
+    auto& mixer = engine.addSystem<ew::AudioMixer>(withAudioDevice ? ew::AudioMixer::Mode::Device
+                                                                   : ew::AudioMixer::Mode::Silent);
+    audio_settings::apply(mixer);
 }
 
 }  // namespace game
