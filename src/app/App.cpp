@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/InputScript.h"
+#include "app/RunTrace.h"
+#include "app/StartPart.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
@@ -48,6 +51,7 @@ struct Session {
     ew::Engine& engine;
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
+    std::unique_ptr<Autoplay> bot;
 };
 
 // Runs frames until the limit, a quit, or a failure; returns the exit code.
@@ -68,6 +72,11 @@ int loop(Session& s) {
             std::fprintf(stderr, "emberwing: %s\n", error.c_str());
             return 2;
         }
+        if (s.bot) {
+            s.bot->beforeFrame(engine);
+            if (s.bot->finished())
+                break;
+        }
         float dt = o.dt;
         if (!fixedStep) {
             const auto now = std::chrono::steady_clock::now();
@@ -82,6 +91,8 @@ int loop(Session& s) {
             s.renderer->requestScreenshot(o.screenshot);
         engine.frame(dt);
         ++frame;
+        if (frame == 1 && o.startPart == StartPart::Ground)
+            jumpToGroundPart(engine);
         if (shoot) {
             if (!s.renderer->lastScreenshotOk()) {
                 std::fprintf(stderr, "emberwing: could not write the screenshot %s\n",
@@ -149,15 +160,28 @@ int run(const Options& o) {
         game::addGameSystems(engine, window != nullptr);
         ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
+        RunTrace* trace = o.traceFile.empty() ? nullptr : &engine.addSystem<RunTrace>(o.traceFile);
         const std::string scene = startScene(o);
-        if (!engine.scenes().hasScene(scene)) {
+        if (trace != nullptr && !trace->ok()) {
+            std::fprintf(stderr, "emberwing: cannot write the trace %s\n", o.traceFile.c_str());
+            code = 1;
+        } else if (!engine.scenes().hasScene(scene)) {
             std::fprintf(stderr, "emberwing: unknown scene '%s'\n", scene.c_str());
             code = 2;
         } else {
             pickLevel(engine, o.level > 0 ? o.level : 1);
             engine.scenes().loadSceneNow(scene);
-            Session session{o, engine, renderer, std::move(script)};
+            Session session{o, engine, renderer, std::move(script), nullptr};
+            if (o.autoplay)
+                session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
             code = loop(session);
+            if (trace != nullptr)
+                trace->finish();
+            if (session.bot) {
+                // The summary goes out even when a frame or time limit ended the run first.
+                std::printf("%s\n", session.bot->summary().toJson().c_str());
+                std::fflush(stdout);
+            }
         }
     }
     ew::setSettings(nullptr);

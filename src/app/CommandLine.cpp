@@ -32,7 +32,11 @@ const char* usageText() {
            "  --data-dir DIR         folder of the saved settings and the log file\n"
            "  --screenshot FILE      write a PNG of frame --at-frame N (default 60), then exit\n"
            "  --at-frame N           frame of the screenshot (default 60)\n"
-           "  --log-level LEVEL      debug, info, warning or error (default info)\n";
+           "  --log-level LEVEL      debug, info, warning or error (default info)\n"
+           "  --start-part PART      debugging: begin the level in its flight (default) or\n"
+           "                         ground part; ground switches parts after frame 1\n"
+           "  --trace FILE           debugging: write notable events and a closing summary\n"
+           "                         as JSON lines (fireballs, breath, back key, pause)\n";
 }
 
 std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv) {
@@ -116,6 +120,22 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
                 return missing();
             if (!parseNumber(v, o.atFrame) || o.atFrame < 1)
                 return bad(v, "a frame number, 1 or more");
+        } else if (flag == "--start-part") {
+            if (!value(v))
+                return missing();
+            if (v == "flight") {
+                o.startPart = StartPart::Flight;
+            } else if (v == "ground") {
+                o.startPart = StartPart::Ground;
+            } else {
+                return bad(v, "flight or ground");
+            }
+        } else if (flag == "--trace") {
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
+            o.traceFile = v;
         } else if (flag == "--log-level") {
             if (!value(v))
                 return missing();

@@ -8,6 +8,10 @@
 
 namespace app {
 
+// Which part of the level a run begins in; the ground part is a debugging shortcut that skips
+// the flight.
+enum class StartPart { Flight, Ground };
+
 struct Options {
     bool help = false;
     bool headless = false;
@@ -22,6 +26,8 @@ struct Options {
     std::string inputFile;
     std::string screenshot;
     long atFrame = -1;
+    StartPart startPart = StartPart::Flight;
+    std::string traceFile;  // diagnostic record of the run (see RunTrace.h); empty: none
     ew::LogLevel logLevel = ew::LogLevel::Info;
 };
 

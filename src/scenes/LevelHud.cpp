@@ -83,14 +83,23 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     ew::ui::Image& ground = makeImage(root, "GroundArea", stretch(), Color::clear());
     hud.groundArea = ground.object();
 
-    // Top bar: coins, experience, health.
+    // Top bar: coins, experience, health. Only its buttons take taps: a tap anywhere else on
+    // the screen reads as the ground area's.
     ew::Object& bar = ew::ui::makeElement(root, "TopBar", stretch()).object();
     makeImage(bar, "HealthFrame", {{0, 0}, {0, 0}, {0, 0.5f}, {24, 40}, {308, 30}},
-              Color{0, 0, 0, 0.55f}, "rounded_rect");
+              Color{0, 0, 0, 0.55f}, "rounded_rect")
+        .raycastTarget = false;
     hud.healthBar = makeImage(bar, "HealthBar", {{0, 0}, {0, 0}, {0, 0.5f}, {28, 40}, {300, 22}},
                               kRed, "rounded_rect");
-    makeImage(bar, "HeartIcon", at({0, 0}, {28, 40}, {44, 44}), Color::white(), "heart");
-    makeImage(bar, "CoinIcon", at({0, 0}, {370, 40}, {40, 40}), kGold, "coin");
+    hud.healthBar->raycastTarget = false;
+    makeImage(bar, "HeartIcon", at({0, 0}, {28, 40}, {44, 44}), Color::white(), "heart")
+        .raycastTarget = false;
+    // A dark backing keeps the counters readable over snow and sky.
+    makeImage(bar, "CounterBack", {{0, 0}, {0, 0}, {0, 0.5f}, {344, 40}, {340, 48}},
+              Color{0, 0, 0, 0.35f}, "rounded_rect")
+        .raycastTarget = false;
+    makeImage(bar, "CoinIcon", at({0, 0}, {370, 40}, {40, 40}), kGold, "coin").raycastTarget =
+        false;
     hud.coinText = makeLabel(bar, "CoinText", "0", {0, 0}, {440, 40}, {90, 40}, 30,
                              ew::ui::TextAlignment::MiddleLeft);
     makeLabel(bar, "XPLabel", "XP", {0, 0}, {520, 40}, {50, 40}, 24);
@@ -107,7 +116,8 @@ LevelHud buildLevelHud(ew::Engine& engine) {
                                       Color::white(), sprites::kFireOff);
     hud.fireButton = fire.object().getComponent<ew::ui::Image>();
     makeImage(td, "FireMeterFrame", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {170, 26}},
-              Color{0, 0, 0, 0.55f}, "rounded_rect");
+              Color{0, 0, 0, 0.55f}, "rounded_rect")
+        .raycastTarget = false;
     ew::ui::Image& meter =
         makeImage(td, "FireMeter", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {160, 18}}, kGold,
                   "rounded_rect");
@@ -120,10 +130,11 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     // Ground controls: the stick and the three attacks.
     ew::Object& tps = ew::ui::makeElement(root, "TPSControl", stretch()).object();
     hud.tpsControls = tps;
+    // Dark base, light knob: the stick shows over grass and snow alike.
     ew::ui::Image& stickBase = makeImage(tps, "Joystick", at({0, 1}, {170, -170}, {240, 240}),
-                                         Color{1, 1, 1, 0.25f}, "circle");
+                                         Color{0.08f, 0.08f, 0.12f, 0.35f}, "circle");
     makeImage(stickBase.object(), "Knob", at({0.5f, 0.5f}, {0, 0}, {110, 110}),
-              Color{1, 1, 1, 0.7f}, "circle")
+              Color{1, 1, 1, 0.8f}, "circle")
         .raycastTarget = false;
     auto& stick = stickBase.object().addComponent<ew::ui::Joystick>();
     stick.radius = 90;

@@ -1,5 +1,6 @@
 #include "scenes/LevelScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "game_state/XPManagerScript.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/math/Mathf.h"
 #include "platform/motion/CameraShake.h"
 #include "platform/motion/FollowCamera.h"
 #include "platform/motion/Path.h"
@@ -111,20 +113,90 @@ Object& trigger(Object& parent, const char* name, const Box& box, const Terrain&
     return o;
 }
 
+// A river over each game-over zone: the drawn ground sinks into a bed under the zone, with
+// banks sloping down to it, and water lies in the bed. The walking ground keeps its heights;
+// the zone ends the play before the bed matters.
+struct RiverBed {
+    float minX, maxX, minZ, maxZ;
+    float bed;    // height of the bed
+    float water;  // height of the surface
+};
+
+constexpr float kBankWidth = 4;  // m over which a bank slopes down to the bed
+
+std::vector<RiverBed> riverBeds(const LevelData& data, const Terrain& terrain) {
+    std::vector<RiverBed> beds;
+    for (const Box& zone : data.gameOverZones) {
+        RiverBed r{zone.center.x - zone.size.x * 0.5f, zone.center.x + zone.size.x * 0.5f,
+                   zone.center.z - zone.size.z * 0.5f, zone.center.z + zone.size.z * 0.5f, 0, 0};
+        float lowest = 1e9f;
+        for (float x = r.minX - kBankWidth; x <= r.maxX + kBankWidth; x += 2) {
+            for (float z = r.minZ - kBankWidth; z <= r.maxZ + kBankWidth; z += 2)
+                lowest = std::fmin(lowest, terrain.heightAt(x, z));
+        }
+        r.bed = lowest - 1.6f;
+        r.water = lowest - 0.5f;
+        beds.push_back(r);
+    }
+    return beds;
+}
+
+// How far (m) a point lies outside a bed's footprint; 0 inside.
+float outside(const RiverBed& r, float x, float z) {
+    const float dx = std::fmax(0.0f, std::fmax(r.minX - x, x - r.maxX));
+    const float dz = std::fmax(0.0f, std::fmax(r.minZ - z, z - r.maxZ));
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+void buildRivers(Object& level, const std::vector<RiverBed>& beds) {
+    ew::Engine& e = level.engine();
+    for (const RiverBed& r : beds) {
+        Object& water = e.createObject("River", &level);
+        water.transform().setPosition(
+            {(r.minX + r.maxX) * 0.5f, r.water, (r.minZ + r.maxZ) * 0.5f});
+        models::buildWater(water, {r.maxX - r.minX + kBankWidth, r.maxZ - r.minZ + kBankWidth});
+    }
+}
+
 void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
     ew::Engine& e = level.engine();
     const Terrain::Grid grid = terrain.sample(4.0f);
     const TerrainShape& shape = terrain.shape();
+    const std::vector<RiverBed> beds = riverBeds(data, terrain);
 
     Object& ground = e.createObject("Ground", &level);
     ground.transform().setPosition({grid.originX, 0, grid.originZ});
     ground.addComponent<ew::HeightFieldCollider>().setHeights(grid.columns, grid.rows,
                                                               grid.cellSize, grid.heights);
-    // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route.
+    // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route,
+    // sand and mud where a river runs.
+    std::vector<float> heights = grid.heights;
+    for (int r = 0; r < grid.rows; ++r) {
+        for (int c = 0; c < grid.columns; ++c) {
+            const float x = grid.originX + static_cast<float>(c) * grid.cellSize;
+            const float z = grid.originZ + static_cast<float>(r) * grid.cellSize;
+            float& h = heights[static_cast<std::size_t>(r * grid.columns + c)];
+            for (const RiverBed& bed : beds) {
+                const float out = outside(bed, x, z);
+                if (out < kBankWidth)
+                    h = std::fmin(h, ew::mathf::lerp(bed.bed, h, out / kBankWidth));
+            }
+        }
+    }
     const std::vector<Vec3>& route = data.groundRoute;
-    auto colorAt = [&shape, &route](Vec3 p, Vec3 n) {
+    auto colorAt = [&shape, &route, &beds](Vec3 p, Vec3 n) {
         ew::Color c =
             n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
+        // Patches of lighter and darker ground, so the land reads as fields and meadows.
+        const float patch = 0.07f * std::sin(p.x * 0.061f + std::sin(p.z * 0.023f) * 2.0f) *
+                                std::cos(p.z * 0.047f + std::sin(p.x * 0.031f) * 1.5f) +
+                            0.04f * std::sin((p.x + p.z) * 0.17f);
+        c = ew::Color{c.r * (1 + patch), c.g * (1 + patch), c.b * (1 + patch * 0.5f), 1};
+        for (const RiverBed& bed : beds) {
+            if (p.y < bed.water + 0.4f && outside(bed, p.x, p.z) < kBankWidth)
+                c = ew::lerp(ew::Color{0.62f, 0.55f, 0.38f, 1}, ew::Color{0.3f, 0.26f, 0.2f, 1},
+                             (bed.water + 0.4f - p.y) * 0.6f);
+        }
         for (std::size_t i = 1; i < route.size(); ++i) {
             const Vec3 a = route[i - 1];
             const Vec3 b = route[i];
@@ -142,11 +214,12 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
         return c;
     };
     auto mesh = std::make_shared<ew::Mesh>(ew::Mesh::heightField(
-        grid.columns, grid.rows, {grid.cellSize, grid.cellSize}, grid.heights, colorAt));
+        grid.columns, grid.rows, {grid.cellSize, grid.cellSize}, heights, colorAt));
     auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
     Object& drawn = e.createObject("GroundMesh", &level);
     drawn.addComponent<ew::MeshRenderer>(mesh, material).castShadows = false;
 
+    buildRivers(level, beds);
     if (shape.waterLevel > -50) {
         Object& water = e.createObject("Water", &level);
         water.transform().setPosition({0, shape.waterLevel, 0});
@@ -192,6 +265,14 @@ void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Obje
     start.transform().setPosition(onGround(terrain, data.groundStart, 0.05f));
     start.transform().setRotation(Quat::euler(0, data.groundStartYaw, 0));
 
+    // The enemies join the physics world before the ground: where both lie inside the dive's
+    // sensor, the enemy is reported first and the dive goes for it, not for the ground.
+    Object& enemies = e.createObject("Enemies", &level);
+    for (const EnemyPlacement& enemy : data.enemies) {
+        spawnEnemy(enemies, enemy, terrain,
+                   enemy.part == LevelPart::Flight ? flightDragon : groundDragon);
+    }
+
     buildTerrain(level, data, terrain);
     buildDecor(level, data, terrain);
 
@@ -219,11 +300,6 @@ void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Obje
             zone.setName("GameOverZone" + std::to_string(z++));
     }
 
-    Object& enemies = e.createObject("Enemies", &level);
-    for (const EnemyPlacement& enemy : data.enemies) {
-        spawnEnemy(enemies, enemy, terrain,
-                   enemy.part == LevelPart::Flight ? flightDragon : groundDragon);
-    }
 }
 
 Object& buildCamera(Object& parent, const char* name, float distance, float height, float lookAt) {
@@ -275,17 +351,26 @@ void buildLevelScene(ew::Engine& e) {
 
     // The two parts: child 0 the camera, child 1 the dragon.
     Object& td = e.createObject("TDObject");
-    Object& tdCamera = buildCamera(td, "TDCamera", 6, 24, 0);
+    Object& tdCamera = buildCamera(td, "TDCamera", 10, 16, 0);
     Object& tdDragon = buildTopDownDragon(td, hud);
     // The camera looks at a point ahead of the dragon, so the player sees what comes.
     Object& lookAhead = e.createObject("CameraTarget", &tdDragon);
-    lookAhead.transform().setLocalPosition({0, 0, 5});
+    lookAhead.transform().setLocalPosition({0, -4, 6});
     tdCamera.getComponent<ew::FollowCamera>()->setTarget(&lookAhead);
 
     Object& tps = e.createObject("TPSObject");
     Object& tpsCamera = buildCamera(tps, "TPSCamera", 9, 4.5f, 1.5f);
     Object& tpsDragon = buildGroundDragon(tps, hud);
     tpsCamera.getComponent<ew::FollowCamera>()->setTarget(&tpsDragon);
+    // The picked level's sky and haze on both cameras.
+    const std::size_t picked = static_cast<std::size_t>(
+        std::clamp(GameConstants::levelIndex, 0, static_cast<int>(levels.size()) - 1));
+    for (Object* camera : {&tdCamera, &tpsCamera}) {
+        if (auto* cam = camera->getComponent<ew::Camera>(); cam != nullptr && !levels.empty()) {
+            cam->clearColor = levels[picked].terrain.sky;
+            cam->fogColor = levels[picked].terrain.fog;
+        }
+    }
     // The ground part waits switched off, so nothing of it starts before the mode change.
     tps.setActive(false);
 

@@ -27,6 +27,7 @@
 #include "game_state/GameConstants.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -91,6 +92,11 @@ const ew::Prefab& fireballPrefab() {
                                   auto& body = root.addComponent<ew::RigidBody>();
                                   body.setUseGravity(false);
                                   body.setMass(0.5f);
+                                  // It flies as its script moves it: a graze of the dragon's
+                                  // own body at the mouth must neither spin nor push it, yet it
+                                  // stays simulated, so that it meets the ground and the enemies.
+                                  body.setConstraints(ew::freeze::kRotation);
+                                  body.setDrag(1.0f / ew::Time::kFixedDeltaTime);
                                   auto& fire = root.addComponent<DragonFireScript>();
                                   fire.ExplosionParticles = effects::fireballBurst();
                                   // Per frame: slow enough that a burst never skips the ground
@@ -144,7 +150,8 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
         follower.speed = levels[static_cast<std::size_t>(li)].flightSpeed;
     }
     makeKinematicBody(d);
-    d.addComponent<ew::CapsuleCollider>(0.8f, 3.2f, ew::CapsuleCollider::Axis::Z);
+    // The body a shot must hit: as wide as the wings, so aimed shots can find a flying dragon.
+    d.addComponent<ew::CapsuleCollider>(1.8f, 5.0f, ew::CapsuleCollider::Axis::Z);
     d.addComponent<TopDownController>().Anim = anim;
 
     // The dive moves this child's height; the path follower keeps the parent on the path.
@@ -153,11 +160,14 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
     models::DragonParts model = models::buildDragon(rig);
     if (model.animator != nullptr)
         model.animator->setFlapping(true);
-    auto& sensor = rig.addComponent<ew::BoxCollider>(Vec3{6, 9, 8}, Vec3{0, -5.5f, 1});
+    // The sensor looks down and ahead: the path carries the dragon on while it drops, so an
+    // enemy found some 10 to 15 m ahead is right below when the strike begins.
+    auto& sensor = rig.addComponent<ew::BoxCollider>(Vec3{8, 15, 14}, Vec3{0, -8.5f, 11});
     sensor.setTrigger(true);
     auto& dive = rig.addComponent<DiveAttackScript>();
     dive.Anim = anim;
-    dive.HitBox = hitBox(rig, "DiveHitBox", {0, -1, 1.5f}, {3, 3, 4}, 12);
+    // Long enough that the strike stays on an enemy it passes over for about a second.
+    dive.HitBox = hitBox(rig, "DiveHitBox", {0, -1, 1.5f}, {5, 3.5f, 8}, 12);
     auto& gate = rig.addComponent<DiveSensorGate>();
     gate.dive = dive;
     gate.sensor = sensor;
@@ -237,11 +247,13 @@ Object& buildGroundDragon(Object& parent, const LevelHud& hud) {
 
     auto& controller = d.addComponent<DragonController>();
     controller.Anim = anim;
+    // Tall enough to reach an enemy a little up or down a slope: the dragon stays upright.
     controller.HitColliders.BiteHitbox =
-        hitBox(d, "BiteHitbox", {0, 1.2f, 2.6f}, {2.4f, 2.4f, 2.4f}, 6);
-    controller.HitColliders.TailHitBox = hitBox(d, "TailHitBox", {0, 0.8f, -2.6f}, {4.5f, 2, 3}, 5);
+        hitBox(d, "BiteHitbox", {0, 1.4f, 2.6f}, {2.6f, 3.6f, 2.6f}, 6);
+    controller.HitColliders.TailHitBox =
+        hitBox(d, "TailHitBox", {0, 1.0f, -2.6f}, {4.5f, 3, 3}, 5);
     controller.HitColliders.fireBreathTrigger =
-        hitBox(d, "FireBreathTrigger", {0, 1.2f, 6}, {3, 3, 9}, 4);
+        hitBox(d, "FireBreathTrigger", {0, 1.6f, 6}, {3.4f, 5, 9}, 4);
     Object* mouth = model.mouth != nullptr ? model.mouth : &child(d, "Mouth", {0, 1.5f, 2});
     Object& flame = child(*mouth, "FireBreath");
     effects::addFlame(flame, 5);
@@ -332,11 +344,17 @@ Object& explosionChild(Object& o, float lift) {
     return fx;
 }
 
-Object& coinChild(Object& o, bool wanted, float lift) {
+// A coin of the flight reaches up to the dragon passing overhead; one on the ground waits to be
+// walked over.
+float coinReach(const EnemyPlacement& placement) {
+    return placement.part == LevelPart::Flight ? 22.0f : 2.5f;
+}
+
+Object& coinChild(Object& o, bool wanted, float lift, float reach) {
     Object& coin = child(o, "Coin", {0, lift, 0});
     coin.setLayer(ew::layers::kIgnoreRaycast);
     models::buildCoin(coin);
-    auto& col = coin.addComponent<ew::SphereCollider>(2.0f);
+    auto& col = coin.addComponent<ew::SphereCollider>(reach);
     col.setTrigger(true);
     coin.addComponent<CoinScript>();
     coin.setActive(false);
@@ -350,7 +368,7 @@ ew::Prefab arrowPrefab(int damage) {
                 root.setLayer(ew::layers::kIgnoreRaycast);
                 models::buildArrow(root);
                 auto& body = root.addComponent<ew::RigidBody>();
-                body.setMass(1);
+                body.setMass(0.5f);  // the archer's impulse of 25 sends it at 50 m/s
                 body.setUseGravity(false);  // arrows fly straight at the dragon above
                 auto& col = root.addComponent<ew::CapsuleCollider>(0.12f, 1.0f,
                                                                    ew::CapsuleCollider::Axis::Z);
@@ -455,7 +473,7 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             b.MuzzleFlash = effects::muzzleFlash();
             b.ExplosionParticles = explosionChild(o, m.height * 0.5f);
             b.FlatMaterial = flatMaterial();
-            b.Coin = coinChild(o, placement.coin, 1.5f);
+            b.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
             if (!placement.coin)
                 b.Coin.reset();
             break;
@@ -474,14 +492,15 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             ms.shootingRange = s.num("shootingRange", 10, 0, 200);
             ms.shootingDelay = s.num("shootingDelay", 2, 0.1f, 60);
             ms.arrowSpeed = s.num("arrowSpeed", 2, 0, 200);
-            ms.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), false);
+            // Its shot leaves 20 degrees above the line to the dragon: an arc under gravity.
+            ms.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), true);
             ms.ShootingPoint = m.muzzle;
             ms.StopingDistance = s.num("StopingDistance", 5, 0, 200);
             ms.TranslationSpeed = s.num("TranslationSpeed", 2, 0, 50);
             ms.isFixed = s.flag("isFixed", placement.part == LevelPart::Flight);
             ms.ExplosionParticles = explosionChild(o, 1);
             ms.FlatMaterial = flatMaterial();
-            ms.Coin = coinChild(o, placement.coin, 1.5f);
+            ms.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
             if (!placement.coin)
                 ms.Coin.reset();
             break;
@@ -544,7 +563,7 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             cart.ObjectsToBlow = looseParts(m.looseParts);
             cart.ExplosionParticles = explosionChild(o, 1);
             cart.FlatMaterial = flatMaterial();
-            cart.Coin = coinChild(o, placement.coin, 1.5f);
+            cart.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
             if (!placement.coin)
                 cart.Coin.reset();
             break;

@@ -1,6 +1,8 @@
 #pragma once
 // Base of every behaviour. See Object.h for the lifecycle contract.
+#include <cstdint>
 #include <functional>
+#include <type_traits>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -56,9 +58,16 @@ class Component : public Tracked {
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
 
+    // The per-frame calls a class overrides (bits of Phase); the engine calls only those, so the
+    // many components without per-frame work cost nothing per frame.
+    enum Phase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+    template <class T>
+    static constexpr std::uint8_t phasesOf();
+
   private:
     friend class Engine;
     friend class Object;
+
     Object* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -66,7 +75,37 @@ class Component : public Tracked {
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool enabledCallDone_ = false;  // onEnable ran and onDisable has not yet
+    std::uint8_t phases_ = kFixedUpdate | kUpdate | kLateUpdate;
     std::size_t registryIndex_ = 0;
+    std::size_t phaseIndex_[3] = {0, 0, 0};  // in the engine's fixed, frame and late lists
 };
+
+// &T::f has the type of a member of the class that declares the f that lookup finds: Component
+// itself when no class on the way down overrides it. A name that does not resolve (overloaded,
+// out of reach) counts as overridden.
+template <class T>
+constexpr std::uint8_t Component::phasesOf() {
+    using Empty = void (Component::*)();
+    std::uint8_t phases = 0;
+    if constexpr (requires { &T::fixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::fixedUpdate), Empty>)
+            phases |= kFixedUpdate;
+    } else {
+        phases |= kFixedUpdate;
+    }
+    if constexpr (requires { &T::update; }) {
+        if (!std::is_same_v<decltype(&T::update), Empty>)
+            phases |= kUpdate;
+    } else {
+        phases |= kUpdate;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::lateUpdate), Empty>)
+            phases |= kLateUpdate;
+    } else {
+        phases |= kLateUpdate;
+    }
+    return phases;
+}
 
 }  // namespace ew

@@ -59,7 +59,7 @@ void Engine::frame(float deltaSeconds) {
     while (physicsAccumulator_ + kStepEpsilon >= step) {
         physicsAccumulator_ -= step;
         time_.inPhysicsStep = true;
-        forEachRunning([](Component& c) { c.fixedUpdate(); });
+        forEachRunning(kFixedList, [](Component& c) { c.fixedUpdate(); });
         for (auto& s : systems_)
             s->physicsStep(*this, Time::kFixedDeltaTime);
         time_.fixedTime += step;
@@ -71,7 +71,7 @@ void Engine::frame(float deltaSeconds) {
     processStarts();
 
     // 4. Frame update.
-    forEachRunning([](Component& c) { c.update(); });
+    forEachRunning(kUpdateList, [](Component& c) { c.update(); });
 
     // 5. Timed calls, delayed destruction, routines.
     runTimedCalls();
@@ -79,7 +79,7 @@ void Engine::frame(float deltaSeconds) {
     resumeRoutines(false);
 
     // 6. Late work.
-    forEachRunning([](Component& c) { c.lateUpdate(); });
+    forEachRunning(kLateList, [](Component& c) { c.lateUpdate(); });
     for (auto& s : systems_)
         s->lateFrame(*this);
 
@@ -210,10 +210,30 @@ std::unique_ptr<Object> Engine::detach(Object& o) {
 
 // ---- component lifecycle ----
 
+namespace {
+constexpr std::uint8_t kListPhase[] = {Component::kFixedUpdate, Component::kUpdate,
+                                       Component::kLateUpdate};
+}  // namespace
+
 void Engine::registerComponent(Component& c) {
     c.registryIndex_ = components_.size();
     components_.push_back(&c);
+    for (int l = 0; l < kPhaseLists; ++l) {
+        if ((c.phases_ & kListPhase[l]) != 0) {
+            c.phaseIndex_[l] = phaseLists_[l].size();
+            phaseLists_[l].push_back(&c);
+        }
+    }
     ++liveComponents_;
+}
+
+void Engine::unregisterComponent(Component& c) {
+    components_[c.registryIndex_] = nullptr;
+    for (int l = 0; l < kPhaseLists; ++l) {
+        if ((c.phases_ & kListPhase[l]) != 0)
+            phaseLists_[l][c.phaseIndex_[l]] = nullptr;
+    }
+    --liveComponents_;
 }
 
 void Engine::activate(Component& c) {
@@ -321,8 +341,7 @@ void Engine::removeObjectNow(Object& o) {
         for (auto& sys : systems_)
             sys->objectRemoved(*s);
         for (auto& c : s->components_) {
-            components_[c->registryIndex_] = nullptr;
-            --liveComponents_;
+            unregisterComponent(*c);
             std::erase(startQueue_, c.get());
             std::erase(pendingAwake_, c.get());
         }
@@ -341,8 +360,7 @@ void Engine::removeComponentNow(Component& c) {
     cancelInvokesOf(c);
     if (c.awoken_)
         c.onDestroy();
-    components_[c.registryIndex_] = nullptr;
-    --liveComponents_;
+    unregisterComponent(c);
     std::erase(startQueue_, &c);
     std::erase(pendingAwake_, &c);
     needsCompact_ = true;
@@ -359,6 +377,12 @@ void Engine::compact() {
         std::erase(components_, nullptr);
         for (std::size_t i = 0; i < components_.size(); ++i)
             components_[i]->registryIndex_ = i;
+        for (int l = 0; l < kPhaseLists; ++l) {
+            std::vector<Component*>& v = phaseLists_[l];
+            std::erase(v, nullptr);
+            for (std::size_t i = 0; i < v.size(); ++i)
+                v[i]->phaseIndex_[l] = i;
+        }
         needsCompact_ = false;
     }
     std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });

@@ -137,12 +137,17 @@ class Engine {
         double due = 0;
     };
 
-    // Calls f on every started, enabled, active component, in creation order. Components made
-    // during the pass wait for the next one.
+    // The components of one per-frame call: those whose class overrides it, in creation order;
+    // null where removed until the next compaction.
+    enum PhaseList { kFixedList, kUpdateList, kLateList, kPhaseLists };
+
+    // Calls f on every started, enabled, active component of a list, in creation order.
+    // Components made during the pass wait for the next one.
     template <class F>
-    void forEachRunning(F&& f) {
-        for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
+    void forEachRunning(PhaseList list, F&& f) {
+        const std::vector<Component*>& v = phaseLists_[list];
+        for (std::size_t i = 0, n = v.size(); i < n; ++i) {
+            Component* c = v[i];
             if (c != nullptr && c->started_ && c->enabled_ && !c->destroyRequested_ &&
                 c->object_->activeInHierarchy_) {
                 f(*c);
@@ -150,6 +155,7 @@ class Engine {
         }
     }
     void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
     void componentAttached(Component& c);
     void activate(Component& c);    // awake if needed, onEnable, queue start
     void deactivate(Component& c);  // onDisable
@@ -170,6 +176,7 @@ class Engine {
     double physicsAccumulator_ = 0;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // creation order; null where removed
+    std::vector<Component*> phaseLists_[kPhaseLists];
     std::size_t liveComponents_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;

@@ -112,9 +112,10 @@ bool Object::isChildOf(const Object& ancestor) const {
     return false;
 }
 
-void Object::attach(std::unique_ptr<Component> component) {
+void Object::attach(std::unique_ptr<Component> component, std::uint8_t phases) {
     Component& c = *component;
     c.object_ = this;
+    c.phases_ = phases;
     components_.push_back(std::move(component));
     engine_->registerComponent(c);
     if (activeInHierarchy_)

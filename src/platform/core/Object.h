@@ -10,6 +10,7 @@
 //  - fixedUpdate() every physics step, update() every frame, lateUpdate() after timed routines.
 //  - onDestroy(): when the object or the component is removed at the end of a frame.
 // Deactivating an object ends the timed routines and timed calls its components started.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,7 +73,7 @@ class Object final : public Tracked {
     T& addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        attach(std::move(owned));
+        attach(std::move(owned), T::template phasesOf<T>());
         return ref;
     }
     template <class T>
@@ -99,7 +100,7 @@ class Object final : public Tracked {
   private:
     friend class Engine;
     friend class Component;
-    void attach(std::unique_ptr<Component> component);
+    void attach(std::unique_ptr<Component> component, std::uint8_t phases);
     void updateActiveInHierarchy(bool parentActive);
 
     Engine* engine_;

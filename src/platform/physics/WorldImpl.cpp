@@ -56,6 +56,37 @@ void compactSlots(std::vector<std::unique_ptr<T>>& v) {
 
 }  // namespace
 
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->isStaticOrKinematicObject()) {
+            const int revision = o->getUpdateRevisionInternal();
+            if (o->getUserIndex3() == revision)
+                continue;
+            o->setUserIndex3(revision);
+        }
+        if (m_forceUpdateAllAabbs || o->isActive())
+            updateSingleAabb(o);
+    }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING ||
+            !body->isKinematicObject()) {
+            continue;
+        }
+        const bool still = body->getWorldTransform() == body->getInterpolationWorldTransform() &&
+                           body->getLinearVelocity().isZero() &&
+                           body->getAngularVelocity().isZero() &&
+                           body->getInterpolationLinearVelocity().isZero() &&
+                           body->getInterpolationAngularVelocity().isZero();
+        if (!still)
+            body->saveKinematicState(timeStep);
+    }
+}
+
 ChainSig chainSig(const Object& from, const Object* stop) {
     ChainSig s;
     for (const Object* o = &from; o != nullptr && o != stop; o = o->parent()) {
@@ -465,6 +496,7 @@ void WorldImpl::addOwnObject(ColliderState& s) {
     } else {
         world.addCollisionObject(s.own.get(), kGroupKinematic, kMaskAll);
     }
+    DynamicsWorld::boundsChanged(*s.own);
     s.ownInWorld = true;
 }
 
@@ -484,6 +516,7 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
         return;
     world.addRigidBody(b.rb.get(), b.dynamic ? kGroupDynamic : kGroupKinematic,
                        solid ? kMaskAll : 0);
+    DynamicsWorld::boundsChanged(*b.rb);
     b.inWorld = true;
 }
 
@@ -705,7 +738,9 @@ void WorldImpl::pushPoses(float dt) {
                     s.sig = sig;
                     s.local = localInBody(s);
                 }
-                s.own->setWorldTransform(s.owner->rb->getWorldTransform() * s.local);
+                const btTransform pose = s.owner->rb->getWorldTransform() * s.local;
+                if (!(pose == s.own->getWorldTransform()))
+                    s.own->setWorldTransform(pose);
                 break;
             }
             case Role::Part: {
@@ -726,6 +761,7 @@ void WorldImpl::pushPoses(float dt) {
                 const int child = static_cast<int>(it - b.parts.begin());
                 if (b.compound && child < b.compound->getNumChildShapes()) {
                     b.compound->updateChildTransform(child, s.local);
+                    DynamicsWorld::boundsChanged(*b.rb);
                 } else {
                     b.shapeDirty = true;
                     structureDirty = true;

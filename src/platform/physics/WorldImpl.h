@@ -174,6 +174,24 @@ struct QueryHit {
     float distance;
 };
 
+// Bullet's world with two per-step passes made lazy. Bullet never moves static or kinematic
+// objects itself: their bounds change only when we place them or change their shape, which
+// bumps the object's update revision, so unmoved ones keep last step's bounds. A kinematic body
+// that stands still keeps its zero velocity without working it out again.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Makes the next step refresh the object's bounds (a compound child moved, it re-joined).
+    static void boundsChanged(btCollisionObject& o) { o.setUserIndex3(kBoundsStale); }
+    void updateAabbs() override;
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+  private:
+    static constexpr int kBoundsStale = -1;  // user index 3: revision the bounds were taken at
+};
+
 // Keeps parts of one body apart and skips pairs that could never report or respond.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -250,7 +268,7 @@ struct WorldImpl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter pairFilter;
     btEmptyShape emptyShape;
     btSphereShape querySphere{0.5f};

@@ -28,6 +28,14 @@ namespace {
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // Big meshes (the ground) come in pieces, each a run of the index buffer with its own
+    // bounds, so the parts of the mesh the camera cannot see are not drawn.
+    struct Chunk {
+        GLsizei first;  // in indices
+        GLsizei count;
+        Bounds bounds;  // mesh space
+    };
+    std::vector<Chunk> chunks;
     std::weak_ptr<bool> context;
     GlMesh() = default;
     GlMesh(const GlMesh&) = delete;
@@ -142,6 +150,14 @@ struct FrameLight {
     float shadowStrength = 0.55f;
 };
 
+// Meshes above this many triangles are drawn in pieces of about kChunkTriangles each.
+constexpr std::size_t kChunkMinTriangles = 4096;
+constexpr std::size_t kChunkTriangles = 512;
+
+float axisOf(const Vec3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
 constexpr float kShadowLift = 0.04f;     // above the ground, against z-fighting
 constexpr float kShadowFadeHeight = 30;  // units above ground where a shadow is faintest
 
@@ -161,6 +177,9 @@ struct GLRenderer::Impl {
 
     std::vector<DrawItem> sky, opaque, transparent;
     std::vector<MeshVertex> meshScratch;
+    std::vector<std::uint32_t> indexScratch;
+    std::vector<std::uint32_t> cellOfTriangle, cellStart;
+    Frustum viewFrustum{};
 
     GLuint shadowVao = 0, shadowVbo = 0;
     std::vector<ShadowVertex> shadowVerts;
@@ -361,12 +380,74 @@ struct GLRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, existing->vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(MeshVertex)),
                      meshScratch.data(), GL_STATIC_DRAW);
+        const std::vector<std::uint32_t>& indices = chunked(m, existing->chunks);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
-        existing->indexCount = static_cast<GLsizei>(m.indices.size());
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        existing->indexCount = static_cast<GLsizei>(indices.size());
         slot.version = m.version();
         return existing;
+    }
+
+    // The mesh's indices, or for a big mesh the same triangles regrouped by a grid over its
+    // two widest axes, one run per cell (described in `chunks`). Triangle order inside a
+    // cell stays as it was.
+    const std::vector<std::uint32_t>& chunked(const Mesh& m, std::vector<GlMesh::Chunk>& chunks) {
+        chunks.clear();
+        const std::size_t triangles = m.triangleCount();
+        const Bounds& b = m.bounds();
+        if (triangles < kChunkMinTriangles || b.isEmpty())
+            return m.indices;
+        const Vec3 size = b.size();
+        int a0 = 0, a1 = 2;  // the two widest axes
+        if (size.y > std::min(size.x, size.z)) {
+            a0 = size.x >= size.z ? 0 : 2;
+            a1 = 1;
+        }
+        const float e0 = std::max(axisOf(size, a0), 1e-3f);
+        const float e1 = std::max(axisOf(size, a1), 1e-3f);
+        const float cells = static_cast<float>(triangles) / static_cast<float>(kChunkTriangles);
+        const int n0 = std::max(1, static_cast<int>(std::lround(std::sqrt(cells * e0 / e1))));
+        const int n1 = std::max(1, static_cast<int>(std::lround(cells / static_cast<float>(n0))));
+        const auto cellCount = static_cast<std::size_t>(n0) * static_cast<std::size_t>(n1);
+
+        cellOfTriangle.resize(triangles);
+        cellStart.assign(cellCount + 1, 0);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const Vec3 c = (m.positions[m.indices[t * 3]] + m.positions[m.indices[t * 3 + 1]] +
+                            m.positions[m.indices[t * 3 + 2]]) *
+                           (1.0f / 3.0f);
+            const auto cellAlong = [&](int axis, float extent, int n) {
+                const float f = (axisOf(c, axis) - axisOf(b.min, axis)) / extent;
+                return std::clamp(static_cast<int>(f * static_cast<float>(n)), 0, n - 1);
+            };
+            const auto cell =
+                static_cast<std::uint32_t>(cellAlong(a1, e1, n1) * n0 + cellAlong(a0, e0, n0));
+            cellOfTriangle[t] = cell;
+            ++cellStart[cell + 1];
+        }
+        for (std::size_t i = 0; i < cellCount; ++i)
+            cellStart[i + 1] += cellStart[i];
+        indexScratch.resize(m.indices.size());
+        std::vector<Bounds> cellBounds(cellCount);
+        std::vector<std::uint32_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::uint32_t cell = cellOfTriangle[t];
+            const std::size_t at = next[cell]++ * 3;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t v = m.indices[t * 3 + static_cast<std::size_t>(k)];
+                indexScratch[at + static_cast<std::size_t>(k)] = v;
+                cellBounds[cell].encapsulate(m.positions[v]);
+            }
+        }
+        for (std::size_t i = 0; i < cellCount; ++i) {
+            const std::uint32_t count = cellStart[i + 1] - cellStart[i];
+            if (count == 0)
+                continue;
+            chunks.push_back({static_cast<GLsizei>(cellStart[i] * 3),
+                              static_cast<GLsizei>(count * 3), cellBounds[i]});
+        }
+        return indexScratch;
     }
 
     // ---- frame ----
@@ -525,10 +606,33 @@ struct GLRenderer::Impl {
             glBindVertexArray(gm->vao);
             boundVao = gm->vao;
         }
-        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
         ++stats.objectsDrawn;
-        stats.triangles += gm->indexCount / 3;
+        if (gm->chunks.empty() || isSky(item.program)) {
+            drawRange(0, gm->indexCount);
+            return;
+        }
+        // Visible pieces next to each other in the buffer go in one call.
+        GLsizei first = 0, count = 0;
+        for (const GlMesh::Chunk& c : gm->chunks) {
+            if (viewFrustum.intersects(c.bounds.transformed(model))) {
+                if (count == 0)
+                    first = c.first;
+                count += c.count;
+            } else if (count > 0) {
+                drawRange(first, count);
+                count = 0;
+            }
+        }
+        if (count > 0)
+            drawRange(first, count);
+    }
+
+    void drawRange(GLsizei first, GLsizei count) {
+        glDrawElements(
+            GL_TRIANGLES, count, GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += count / 3;
     }
 
     bool cullOn = false;
@@ -743,6 +847,7 @@ struct GLRenderer::Impl {
             const CameraProjection proj = cam->projection();
             const Mat4 viewProj = projectionMatrix(proj, aspect) * viewMatrix(proj);
             const Frustum frustum = Frustum::fromViewProjection(viewProj);
+            viewFrustum = frustum;
             const FrameLight light = findLight(engine);
             setFrameUniforms(viewProj, proj.position, *cam, light);
             collect(engine, frustum, proj.position);

@@ -1,0 +1,140 @@
+#include "app/RunTrace.h"
+
+#include <utility>
+
+#include "dragon/DragToBreatheFireScript.h"
+#include "dragon/DragonFireScript.h"
+#include "dragon/TapToShootScript.h"
+#include "game_state/GameConstants.h"
+#include "game_state/GameHandler.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "scenes/SceneComponents.h"
+
+namespace app {
+
+namespace {
+
+std::string vec(const ew::Vec3& v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%.3f,%.3f,%.3f]", static_cast<double>(v.x),
+                  static_cast<double>(v.y), static_cast<double>(v.z));
+    return buf;
+}
+
+// The scene's own text, quoted for JSON; scene names are plain, so only quotes and
+// backslashes need care.
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+RunTrace::RunTrace(const std::filesystem::path& file) : out_(std::fopen(file.c_str(), "w")) {}
+
+RunTrace::~RunTrace() {
+    finish();
+}
+
+void RunTrace::event(const char* name, const std::string& fields) {
+    if (out_ == nullptr)
+        return;
+    std::fprintf(out_, "{\"frame\":%ld,\"time\":%.3f,\"event\":\"%s\"%s%s}\n", counts_.frames,
+                 time_, name, fields.empty() ? "" : ",", fields.c_str());
+    // Events are rare; flushing each keeps the record whole when the run is killed.
+    std::fflush(out_);
+}
+
+void RunTrace::bind(ew::Engine& engine) {
+    boundLoad_ = engine.scenes().loadCount();
+    breath_ = engine.findFirst<game::DragToBreatheFireScript>();
+    backKey_ = engine.findFirst<game::BackKeyPause>();
+    handler_ = game::GameHandler::instance();
+    breathing_ = false;
+    if (auto* launcher = engine.findFirst<game::TapToShootScript>();
+        launcher != nullptr && launcher->FireBall) {
+        // Counted where the copies are made, so no per-frame search for new fireballs.
+        launcher->FireBall.build = [inner = std::move(launcher->FireBall.build),
+                                    made = fireballsMade_](ew::Object& root) {
+            inner(root);
+            if (root.getComponent<game::DragonFireScript>() != nullptr)
+                ++*made;
+        };
+    }
+    event("scene", "\"name\":" + quoted(engine.scenes().activeSceneName()));
+}
+
+void RunTrace::lateFrame(ew::Engine& engine) {
+    ++counts_.frames;
+    time_ = engine.time().unscaledTime;
+    if (engine.scenes().loadCount() != boundLoad_)
+        bind(engine);
+
+    while (counts_.fireballs < *fireballsMade_) {
+        ++counts_.fireballs;
+        event("fireball", "\"count\":" + std::to_string(counts_.fireballs));
+    }
+
+    const game::DragToBreatheFireScript* breath = breath_.get();
+    const bool aiming = breath != nullptr && breath->canRaycast;
+    if (aiming) {
+        ++counts_.breathFrames;
+        ++breathRun_;
+    }
+    if (aiming != breathing_) {
+        breathing_ = aiming;
+        if (aiming) {
+            breathRun_ = 1;
+            event("breath_on", "\"aim\":" + vec(breath->RaycastPos));
+        } else {
+            event("breath_off",
+                  "\"frames\":" + std::to_string(breathRun_) +
+                      (breath != nullptr ? ",\"aim\":" + vec(breath->RaycastPos) : std::string()));
+        }
+    }
+
+    if (const game::BackKeyPause* back = backKey_.get()) {
+        if (back->presses != counts_.backKeyPresses) {
+            counts_.backKeyPresses = back->presses;
+            event("back_key", "\"count\":" + std::to_string(back->presses));
+        }
+    }
+
+    const game::GameHandler* handler = handler_.get();
+    const ew::Object* pause = handler != nullptr ? handler->PausePanel.get() : nullptr;
+    const bool open = pause != nullptr && pause->activeSelf();
+    if (open != counts_.pauseOpen) {
+        counts_.pauseOpen = open;
+        if (open)
+            ++counts_.pauseShown;
+        event(open ? "pause_shown" : "pause_hidden");
+    }
+
+    if (game::GameConstants::levelPart != levelPart_) {
+        levelPart_ = game::GameConstants::levelPart;
+        event("part", "\"part\":" + std::to_string(levelPart_));
+    }
+    counts_.levelPart = levelPart_;
+}
+
+void RunTrace::finish() {
+    if (out_ == nullptr)
+        return;
+    std::fprintf(out_,
+                 "{\"event\":\"summary\",\"frames\":%ld,\"time\":%.3f,\"fireballs\":%ld,"
+                 "\"breathFrames\":%ld,\"backKeyPresses\":%d,\"pauseShown\":%d,"
+                 "\"pauseOpen\":%s,\"levelPart\":%d}\n",
+                 counts_.frames, time_, counts_.fireballs, counts_.breathFrames,
+                 counts_.backKeyPresses, counts_.pauseShown, counts_.pauseOpen ? "true" : "false",
+                 counts_.levelPart);
+    std::fclose(out_);
+    out_ = nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,83 @@
+#pragma once
+// A diagnostic record of a run, for tests that drive the real executable from outside (real
+// window events) and need to see what the game made of them. Writes one JSON line per notable
+// event and a closing summary line:
+//
+//   {"frame":12,"time":0.2,"event":"scene","name":"GamePlayTPS"}
+//   {"frame":80,"time":1.32,"event":"fireball","count":1}
+//   {"frame":95,"time":1.58,"event":"breath_on","aim":[1.5,0.2,30.1]}
+//   {"frame":140,"time":2.33,"event":"breath_off","frames":45,"aim":[4.1,0.2,29.7]}
+//   {"frame":150,"time":2.5,"event":"back_key","count":1}
+//   {"frame":150,"time":2.5,"event":"pause_shown"}
+//   {"frame":170,"time":2.83,"event":"part","part":1}
+//   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
+//
+// Counters: fireballs = fireball objects (DragonFireScript) the top-down launcher created;
+// breath frames = frames in which the top-down breath aimed (DragToBreatheFireScript::
+// canRaycast); back-key presses as the level's back-key check counted them; pause shown = times
+// the pause panel appeared. The scene's pieces are found once per scene load; each frame only
+// reads a few fields.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vec.h"
+
+namespace game {
+class BackKeyPause;
+class DragToBreatheFireScript;
+class GameHandler;
+}  // namespace game
+
+namespace app {
+
+struct TraceCounts {
+    long frames = 0;
+    long fireballs = 0;
+    long breathFrames = 0;
+    int backKeyPresses = 0;
+    int pauseShown = 0;
+    bool pauseOpen = false;  // at the end of the run
+    int levelPart = 0;       // at the end of the run
+};
+
+class RunTrace : public ew::EngineSystem {
+  public:
+    explicit RunTrace(const std::filesystem::path& file);
+    ~RunTrace() override;
+    RunTrace(const RunTrace&) = delete;
+    RunTrace& operator=(const RunTrace&) = delete;
+
+    // False when the file could not be opened for writing.
+    bool ok() const { return out_ != nullptr; }
+
+    void lateFrame(ew::Engine& engine) override;
+
+    // Writes the summary line and closes the file; later calls do nothing.
+    void finish();
+
+    const TraceCounts& counts() const { return counts_; }
+
+  private:
+    void bind(ew::Engine& engine);
+    void event(const char* name, const std::string& fields = {});
+
+    std::FILE* out_ = nullptr;
+    TraceCounts counts_;
+    double time_ = 0;
+    std::uint64_t boundLoad_ = 0;
+
+    // Shared with the wrapped fireball template, which may outlive this system in a scene.
+    std::shared_ptr<long> fireballsMade_ = std::make_shared<long>(0);
+    ew::Ref<game::DragToBreatheFireScript> breath_;
+    ew::Ref<game::BackKeyPause> backKey_;
+    ew::Ref<game::GameHandler> handler_;
+    bool breathing_ = false;
+    long breathRun_ = 0;
+    int levelPart_ = 0;
+};
+
+}  // namespace app
