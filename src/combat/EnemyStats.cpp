@@ -6,6 +6,7 @@
 #include "game_state/XPManagerScript.h"
 #include "platform/core/SceneInstance.h"
 #include "platform/motion/CameraShake.h"
+#include "platform/render/Camera.h"
 #include "platform/services/Log.h"
 
 namespace game {
@@ -55,7 +56,13 @@ void EnemyStats::shakeCamera() {
         shake_ = ew::SceneInstance<ew::CameraShake>::get();
         shakeLookedUp_ = true;
     }
-    ew::CameraShake* shake = shake_.get();
+    // The shake of the camera the player looks through; the two parts of a level each have
+    // their own camera.
+    ew::CameraShake* shake = nullptr;
+    if (ew::Camera* cam = ew::Camera::main())
+        shake = cam->object().getComponent<ew::CameraShake>();
+    if (shake == nullptr || !shake->isActiveAndEnabled())
+        shake = shake_.get();
     if (shake == nullptr)
         return;
     ew::Log::info("name: " + shake->object().name());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/EnemyStats.h"
 #include "combat/PlayerStats.h"
 #include "dragon/DiveAttackScript.h"
 #include "dragon/DragonController.h"
@@ -12,6 +13,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/ui/Graphic.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Terrain.h"
@@ -46,6 +48,13 @@ bool GroundFollower::blocked(const ew::Vec3& feet) {
         if (c == nullptr || c->shape() == ew::Collider::Shape::HeightField)
             continue;
         if (c->object().isChildOf(object()))
+            continue;
+        // Falling wreckage and the remains of a dead enemy no longer bar the way.
+        const ew::RigidBody* body = c->attachedRigidBody();
+        if (body != nullptr && !body->isKinematic())
+            continue;
+        const EnemyStats* stats = c->object().getComponentInParent<EnemyStats>();
+        if (stats != nullptr && stats->CurrentHealth <= 0)
             continue;
         return true;
     }
