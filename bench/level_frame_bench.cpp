@@ -23,6 +23,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "scenes/DataReader.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneRegistry.h"
 
@@ -92,7 +93,8 @@ class Play {
     void provoke() {
         ew::Object& dragon = *lm_->TDPlayer;
         dragon.getComponent<game::PlayerStats>()->CurrentHealth = kUnhurt;
-        ew::Object* enemies = lm_->levels[static_cast<std::size_t>(levelIndex_)]->findChild("Enemies");
+        ew::Object* enemies =
+            lm_->levels[static_cast<std::size_t>(levelIndex_)]->findChild("Enemies");
         if (enemies == nullptr)
             return;
         for (std::size_t i = 0; i < enemies->childCount(); ++i) {
@@ -129,9 +131,18 @@ class Play {
     ew::PathFollower* follower_ = nullptr;
 };
 
-void runFlight(benchmark::State& state, int levelIndex, bool everyoneShoots) {
+void runFlight(benchmark::State& state, bool everyoneShoots) {
     ew::Log::setStderrEnabled(false);
-    Play play(levelIndex, everyoneShoots);
+    int levelIndex = 0;
+    std::unique_ptr<Play> made;
+    try {
+        levelIndex = everyoneShoots ? busiestLevel() : 0;
+        made = std::make_unique<Play>(levelIndex, everyoneShoots);
+    } catch (const game::DataError& e) {  // the level files are being edited
+        state.SkipWithError(e.what());
+        return;
+    }
+    Play& play = *made;
     long reloads = 0;
     for (auto _ : state) {
         if (play.flightOver()) {
@@ -150,12 +161,12 @@ void runFlight(benchmark::State& state, int levelIndex, bool everyoneShoots) {
 }
 
 void BM_FlightFrame(benchmark::State& state) {
-    runFlight(state, 0, false);
+    runFlight(state, false);
 }
 BENCHMARK(BM_FlightFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FlightFrameAllShooting(benchmark::State& state) {
-    runFlight(state, busiestLevel(), true);
+    runFlight(state, true);
 }
 BENCHMARK(BM_FlightFrameAllShooting)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 // that grows more is reported as an error. 200 levels by default; EW_SOAK_LEVELS sets another
 // count (the AddressSanitizer build runs a shorter soak in the same way).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +24,17 @@ namespace {
 
 constexpr int kDefaultLevels = 200;
 constexpr double kAllowedGrowth = 0.10;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed memory back on purpose; there the run checks for faults, not size.
+constexpr bool kJudgeMemory = false;
+#else
+constexpr bool kJudgeMemory = true;
+#endif
 
-// Resident set size in KiB, from /proc/self/statm.
+// Resident set size in KiB, from /proc/self/statm. Freed memory goes back to the system first,
+// so the figure is what the run holds, not what the allocator keeps for reuse.
 long residentKiB() {
+    malloc_trim(0);
     long pages = 0;
     long resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -80,13 +89,15 @@ void BM_SoakLevels(benchmark::State& state) {
     state.counters["rss_peak_kib"] = static_cast<double>(peak);
     state.counters["rss_growth_pct"] = growth * 100;
     state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
-    if (growth > kAllowedGrowth) {
-        state.SkipWithError(("resident memory grew " + std::to_string(growth * 100) +
-                             " % from the first level to the last")
-                                .c_str());
-    } else if (completed < levels) {
-        state.SkipWithError((std::to_string(levels - completed) + " levels not completed").c_str());
+    std::string failure;
+    if (completed < levels)
+        failure = std::to_string(levels - completed) + " levels not completed; ";
+    if (kJudgeMemory && growth > kAllowedGrowth) {
+        failure += "resident memory grew " + std::to_string(growth * 100) +
+                   " % from the first level to the last";
     }
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_SoakLevels)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -62,8 +62,14 @@ int busiestLevel(std::size_t* enemies) {
     return level;
 }
 
-// withRenderer false: the same frames without a renderer, so the difference is what drawing costs.
-void levelFrames(benchmark::State& state, bool groundPart, bool withRenderer = true) {
+struct Run {
+    bool groundPart = false;
+    bool withRenderer = true;  // false: the same frames undrawn, to tell the game's share
+    float dt = kFrame;         // a longer step surveys more of the level in fewer frames
+};
+
+void levelFrames(benchmark::State& state, const Run& run) {
+    const bool withRenderer = run.withRenderer;
     Display* d = withRenderer ? &Display::get() : nullptr;
     if (withRenderer && !d->window) {
         state.SkipWithError("no display (Xvfb missing?)");
@@ -83,7 +89,7 @@ void levelFrames(benchmark::State& state, bool groundPart, bool withRenderer = t
     engine.createObject("XPManager").addComponent<game::XPManagerScript>().CurrentLevel = level;
     engine.scenes().loadSceneNow(game::scene_names::kLevels);
     engine.frame(kFrame);
-    if (groundPart) {
+    if (run.groundPart) {
         if (auto* lm = engine.findFirst<game::LevelManager>())
             lm->ChangeMode();
     }
@@ -94,7 +100,7 @@ void levelFrames(benchmark::State& state, bool groundPart, bool withRenderer = t
     double uiQuads = 0;
     int worstTriangles = 0;
     for (auto _ : state) {
-        engine.frame(kFrame);
+        engine.frame(run.dt);
         if (renderer == nullptr)
             continue;
         const ew::RenderStats& s = renderer->stats();
@@ -123,20 +129,26 @@ void levelFrames(benchmark::State& state, bool groundPart, bool withRenderer = t
     state.counters["uiQuads"] = uiQuads / n;
 }
 
+// The first ten seconds of the flight, as the player sees them.
 void BM_LevelFlight(benchmark::State& state) {
-    levelFrames(state, false);
+    levelFrames(state, {});
+}
+// Frames four times as far apart: 100 s of the path (nearly all of the flight) in 1,500 frames.
+void BM_LevelFlightWholePath(benchmark::State& state) {
+    levelFrames(state, {.dt = 4 * kFrame});
 }
 void BM_LevelGround(benchmark::State& state) {
-    levelFrames(state, true);
+    levelFrames(state, {.groundPart = true});
 }
 void BM_LevelFlightHeadless(benchmark::State& state) {
-    levelFrames(state, false, false);
+    levelFrames(state, {.withRenderer = false});
 }
 void BM_LevelGroundHeadless(benchmark::State& state) {
-    levelFrames(state, true, false);
+    levelFrames(state, {.groundPart = true, .withRenderer = false});
 }
 
 BENCHMARK(BM_LevelFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_LevelFlightWholePath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1500);
 BENCHMARK(BM_LevelGround)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
 BENCHMARK(BM_LevelFlightHeadless)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_LevelGroundHeadless)->Unit(benchmark::kMillisecond)->Iterations(kFrames);

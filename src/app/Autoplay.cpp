@@ -313,9 +313,9 @@ struct Autoplay::State {
     std::vector<Vec3> route;  // ground route, ending at the gem (x and z matter)
 
     // Bookkeeping.
+    double firstCall = -1;  // unscaled time of the first beforeFrame
     std::uint64_t startFrame = 0;
     double startGameTime = 0;
-    double startRealTime = 0;
     int xpAtStart = 0;
     double resultShownAt = -1;
     AutoplaySummary summary;
@@ -345,7 +345,7 @@ struct Autoplay::State {
     int pickGroundTarget(Vec3 pos, float reach, double now);
     DragonControl fight(EnemyInfo& en, Vec3 pos, Vec3 forward, double now);
     DragonControl walkRoute(Vec3 pos, Vec3 forward, double now);
-    Vec3 roundFallenWalls(Vec3 pos, Vec3 goal) const;
+    Vec3 roundFallen(Vec3 pos, Vec3 goal) const;
 };
 
 bool Autoplay::State::init(ew::Engine& e) {
@@ -409,7 +409,6 @@ bool Autoplay::State::init(ew::Engine& e) {
     feeder = std::make_unique<ControlFeeder>(e);
     startFrame = e.time().frameCount;
     startGameTime = e.time().gameTime;
-    startRealTime = e.time().unscaledTime;
     if (const game::XPManagerScript* keeper = game::XPManagerScript::instance())
         xpAtStart = keeper->currentXP;
     summary.scene = e.scenes().activeSceneName();
@@ -707,16 +706,15 @@ DragonControl Autoplay::State::fight(EnemyInfo& en, Vec3 pos, Vec3 forward, doub
         else if (en.healthAtAttack >= 0)
             en.misses = 0;
         en.healthAtAttack = health;
-        note("t=%.1f %s at %.1f m (misses %d)", now,
-             c.bite     ? "bite"
-             : c.breath ? "breath"
-                        : "tail",
-             dist, en.misses);
+        const char* attack = c.bite ? "bite" : "tail";
+        if (c.breath)
+            attack = "breath";
+        note("t=%.1f %s at %.1f m (misses %d)", now, attack, dist, en.misses);
     }
     return c;
 }
 
-Vec3 Autoplay::State::roundFallenWalls(Vec3 pos, Vec3 goal) const {
+Vec3 Autoplay::State::roundFallen(Vec3 pos, Vec3 goal) const {
     // A fallen enemy stands in the way until its dissolve ends: walk round it, not into it.
     // Walls are long, across their front; anything else is about a body wide.
     for (const EnemyInfo& en : enemies) {
@@ -788,7 +786,7 @@ DragonControl Autoplay::State::walkRoute(Vec3 pos, Vec3 forward, double now) {
     }
     if (!haveGoal)
         goal = route[std::min(waypoint, route.size() - 1)];
-    goal = roundFallenWalls(pos, goal);
+    goal = roundFallen(pos, goal);
     Vec3 heading = flat(goal - pos);
     const float toGoal = heading.length();
     if (toGoal > 1e-3f)
@@ -822,10 +820,12 @@ void Autoplay::beforeFrame(ew::Engine& engine) {
     State& s = *s_;
     if (finished_)
         return;
+    if (s.firstCall < 0)
+        s.firstCall = engine.time().unscaledTime;
     if (!s.ready) {
         s.ready = s.init(engine);
         if (!s.ready) {
-            if (engine.time().unscaledTime > s.settings.timeLimit)
+            if (engine.time().unscaledTime - s.firstCall >= s.settings.timeLimit)
                 finished_ = true;
             return;
         }
@@ -836,7 +836,7 @@ void Autoplay::beforeFrame(ew::Engine& engine) {
         finished_ = true;
         return;
     }
-    if (now - s.startRealTime >= s.settings.timeLimit) {
+    if (now - s.firstCall >= s.settings.timeLimit) {
         finished_ = true;
         return;
     }

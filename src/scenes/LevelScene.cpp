@@ -127,8 +127,11 @@ constexpr float kBankWidth = 4;  // m over which a bank slopes down to the bed
 std::vector<RiverBed> riverBeds(const LevelData& data, const Terrain& terrain) {
     std::vector<RiverBed> beds;
     for (const Box& zone : data.gameOverZones) {
-        RiverBed r{zone.center.x - zone.size.x * 0.5f, zone.center.x + zone.size.x * 0.5f,
-                   zone.center.z - zone.size.z * 0.5f, zone.center.z + zone.size.z * 0.5f, 0, 0};
+        RiverBed r{};
+        r.minX = zone.center.x - zone.size.x * 0.5f;
+        r.maxX = zone.center.x + zone.size.x * 0.5f;
+        r.minZ = zone.center.z - zone.size.z * 0.5f;
+        r.maxZ = zone.center.z + zone.size.z * 0.5f;
         float lowest = 1e9f;
         for (float x = r.minX - kBankWidth; x <= r.maxX + kBankWidth; x += 2) {
             for (float z = r.minZ - kBankWidth; z <= r.maxZ + kBankWidth; z += 2)
@@ -148,13 +151,19 @@ float outside(const RiverBed& r, float x, float z) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-void buildRivers(Object& level, const std::vector<RiverBed>& beds) {
+void buildRivers(Object& level, const std::vector<RiverBed>& beds, const TerrainShape& shape) {
     ew::Engine& e = level.engine();
+    // The level's own water colour, see-through like the shared water sheet.
+    const ew::Color tint{shape.water.r, shape.water.g, shape.water.b, 0.72f};
+    auto sheet = std::make_shared<ew::Mesh>(ew::Mesh::plane({1, 1}, 1, 1, tint));
     for (const RiverBed& r : beds) {
         Object& water = e.createObject("River", &level);
         water.transform().setPosition(
             {(r.minX + r.maxX) * 0.5f, r.water, (r.minZ + r.maxZ) * 0.5f});
-        models::buildWater(water, {r.maxX - r.minX + kBankWidth, r.maxZ - r.minZ + kBankWidth});
+        models::PropModel p =
+            models::buildWater(water, {r.maxX - r.minX + kBankWidth, r.maxZ - r.minZ + kBankWidth});
+        if (p.renderer != nullptr)
+            p.renderer->setMesh(sheet);
     }
 }
 
@@ -219,7 +228,7 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
     Object& drawn = e.createObject("GroundMesh", &level);
     drawn.addComponent<ew::MeshRenderer>(mesh, material).castShadows = false;
 
-    buildRivers(level, beds);
+    buildRivers(level, beds, shape);
     if (shape.waterLevel > -50) {
         Object& water = e.createObject("Water", &level);
         water.transform().setPosition({0, shape.waterLevel, 0});
@@ -299,7 +308,6 @@ void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Obje
         if (box.size.y < 50)
             zone.setName("GameOverZone" + std::to_string(z++));
     }
-
 }
 
 Object& buildCamera(Object& parent, const char* name, float distance, float height, float lookAt) {

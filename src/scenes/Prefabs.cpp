@@ -235,7 +235,9 @@ Object& buildGroundDragon(Object& parent, const LevelHud& hud) {
     auto& anim = d.addComponent<ew::Animator>(groundDragonAnimations());
     anim.applyRootMotion = true;
     makeKinematicBody(d);
-    d.addComponent<ew::CapsuleCollider>(0.9f, 3.4f, ew::CapsuleCollider::Axis::Z, Vec3{0, 1.1f, 0});
+    // Down to the ground: enemies aim at the dragon's feet, and a shot that reaches them hits.
+    d.addComponent<ew::CapsuleCollider>(1.0f, 3.6f, ew::CapsuleCollider::Axis::Z,
+                                        Vec3{0, 0.95f, 0});
 
     Object& modelRoot = child(d, "Model");
     models::DragonLook look;
@@ -250,8 +252,7 @@ Object& buildGroundDragon(Object& parent, const LevelHud& hud) {
     // Tall enough to reach an enemy a little up or down a slope: the dragon stays upright.
     controller.HitColliders.BiteHitbox =
         hitBox(d, "BiteHitbox", {0, 1.4f, 2.6f}, {2.6f, 3.6f, 2.6f}, 6);
-    controller.HitColliders.TailHitBox =
-        hitBox(d, "TailHitBox", {0, 1.0f, -2.6f}, {4.5f, 3, 3}, 5);
+    controller.HitColliders.TailHitBox = hitBox(d, "TailHitBox", {0, 1.0f, -2.6f}, {4.5f, 3, 3}, 5);
     controller.HitColliders.fireBreathTrigger =
         hitBox(d, "FireBreathTrigger", {0, 1.6f, 6}, {3.4f, 5, 9}, 4);
     Object* mouth = model.mouth != nullptr ? model.mouth : &child(d, "Mouth", {0, 1.5f, 2});
@@ -322,6 +323,8 @@ std::vector<ew::Ref<Object>> looseParts(const std::vector<Object*>& parts) {
             size = {std::fmax(0.1f, b.max.x - b.min.x), std::fmax(0.1f, b.max.y - b.min.y),
                     std::fmax(0.1f, b.max.z - b.min.z)};
         }
+        // Tagged like their enemy, so its own shots and the arrows fly through them.
+        p->setTag("Enemy");
         auto& body = p->addComponent<ew::RigidBody>();
         body.setKinematic(true);
         body.setMass(20);
@@ -368,7 +371,7 @@ ew::Prefab arrowPrefab(int damage) {
                 root.setLayer(ew::layers::kIgnoreRaycast);
                 models::buildArrow(root);
                 auto& body = root.addComponent<ew::RigidBody>();
-                body.setMass(0.5f);  // the archer's impulse of 25 sends it at 50 m/s
+                body.setMass(0.5f);         // the archer's impulse of 25 sends it at 50 m/s
                 body.setUseGravity(false);  // arrows fly straight at the dragon above
                 auto& col = root.addComponent<ew::CapsuleCollider>(0.12f, 1.0f,
                                                                    ew::CapsuleCollider::Axis::Z);

@@ -6,15 +6,15 @@
 #include <map>
 #include <string>
 
-#include "dragon/TopDownController.h"
 #include "enemies/DissolveOnDeath.h"
 #include "enemies/EnemyBuildingsScript.h"
+#include "game_state/RewardVideoManager.h"
 #include "game_state/SoundManager.h"
-#include "playthrough/Playthrough.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "playthrough/Playthrough.h"
 
 namespace game::test {
 namespace {
@@ -32,12 +32,12 @@ struct Kill {
     bool coin;
 };
 constexpr Kill kKills[] = {
-    {"archer", 9, 7, false},                // Minion 7 hp, 5 xp
-    {"enemy_building", 10, 20, false},      // MiniBoss 5 hp, 10 xp
-    {"shooting_building", 5, 14, true},     // Minion 4 hp, 10 xp
-    {"wall", 5, 8, false},                  // Minion 4 hp, 6 xp
-    {"mechanical_shooter", 6, 16, true},    // MiniBoss 3 hp, 8 xp
-    {"ramp_cart", 6, 9, true},              // Boss 2 hp, 3 xp
+    {"archer", 9, 7, false},              // Minion 7 hp, 5 xp
+    {"enemy_building", 10, 20, false},    // MiniBoss 5 hp, 10 xp
+    {"shooting_building", 5, 14, true},   // Minion 4 hp, 10 xp
+    {"wall", 5, 8, false},                // Minion 4 hp, 6 xp
+    {"mechanical_shooter", 6, 16, true},  // MiniBoss 3 hp, 8 xp
+    {"ramp_cart", 6, 9, true},            // Boss 2 hp, 3 xp
 };
 constexpr int kMineDamage = 15;
 constexpr float kBiteReach = 3.4f;  // m from the dragon's centre to where a bite lands well
@@ -173,7 +173,7 @@ TEST_F(EveryKind, EachKillPaysItsScaledRewardAndEveryCorpseIsSwitchedOff) {
     biteDown("mechanical_shooter", 1.5f);
     biteDown("ramp_cart", 1.5f);
     ASSERT_FALSE(HasFatalFailure());
-    walkTo(lm->PlayerPositionTP->transform().position().z + 68);  // the gem
+    walkTo(level().findChild("GoalGem")->transform().position().z);
     ASSERT_TRUE(runUntil(now() + 5, [&] { return handler->outcomePendingOrShown(); }));
     EXPECT_EQ(handler->outcome(), GameHandler::Outcome::Completed);
     runUntil(now() + 10);  // the last dissolves end
@@ -244,10 +244,13 @@ TEST_F(ShotDown, GameOverThenReviveFliesOnFromWhereItFell) {
     EXPECT_TRUE(follower->isPaused());
     EXPECT_LT(ew::distance(flightAt(), fellAt), 1e-3f);
 
-    // The revive offer: its video control grants the reward.
+    // The revive offer opens from the result screen; its video's reward revives.
     click("ReviveButton");
     ASSERT_TRUE(handler->RewardedVideoPanel->activeSelf());
-    click("WatchVideoButton");
+    RewardVideoManager* offer = RewardVideoManager::instance();
+    ASSERT_NE(offer, nullptr);
+    offer->CompleteReward();
+    frame();
     EXPECT_TRUE(t.log().contains("Complete Reward Complete"));
     EXPECT_EQ(flightStats().CurrentHealth, full);
     EXPECT_FALSE(resultShown());

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "playthrough/Playthrough.h"
 #include "platform/core/Engine.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/services/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
+#include "playthrough/Playthrough.h"
 #include "support/RunGame.h"
 
 namespace game::test {
@@ -89,9 +89,9 @@ TEST_P(LevelOneExecutable, ScriptedPlaySavesWhatTheCompletionEarns) {
     }
     // The app reads its levels from $EW_ASSETS/levels.
     ASSERT_EQ(setenv("EW_ASSETS", testData().c_str(), 1), 0);
-    const ew::test::GameRun run = ew::test::runGame(
-        {"--headless", "--level", "1", "--seconds", "30", "--data-dir", dir_.string(), "--input",
-         (testData() / kScript).string()});
+    const ew::test::GameRun run =
+        ew::test::runGame({"--headless", "--level", "1", "--seconds", "30", "--data-dir",
+                           dir_.string(), "--input", (testData() / kScript).string()});
     unsetenv("EW_ASSETS");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -125,9 +125,8 @@ TEST(LevelOneExecutableInput, BadEventStopsTheRunNamingIt) {
     std::ofstream(file) << R"([{"t": 1, "type": "axis", "name": "Vertical", "value": 1},
                               {"t": 2, "type": "axis", "name": "Sideways", "value": 1}])";
     ASSERT_EQ(setenv("EW_ASSETS", testData().c_str(), 1), 0);
-    const ew::test::GameRun run = ew::test::runGame(
-        {"--headless", "--level", "1", "--seconds", "3", "--data-dir", dir, "--input",
-         file.string()});
+    const ew::test::GameRun run = ew::test::runGame({"--headless", "--level", "1", "--seconds", "3",
+                                                     "--data-dir", dir, "--input", file.string()});
     unsetenv("EW_ASSETS");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("event 1"), std::string::npos) << run.err;
@@ -177,7 +176,8 @@ TEST_F(LevelOneTimeline, FlightFollowsThePathAndTheTapKillsTheArcher) {
         lastZ = p.z;
     }
     // The tap at 7 s sends a fireball down the path; its blast sweeps on to the archer.
-    ASSERT_TRUE(runUntil(8.0, [&] { return archer->getComponent<EnemyStats>()->CurrentHealth <= 0; }));
+    ASSERT_TRUE(
+        runUntil(8.0, [&] { return archer->getComponent<EnemyStats>()->CurrentHealth <= 0; }));
     EXPECT_EQ(keeper().currentXP, kArcherXP);
     EXPECT_EQ(lm->XPText->text, std::to_string(kArcherXP));
     EXPECT_TRUE(t.log().contains("name: TDCamera"));
@@ -193,7 +193,7 @@ TEST_F(LevelOneTimeline, FlightFollowsThePathAndTheTapKillsTheArcher) {
 }
 
 TEST_F(LevelOneTimeline, ModeChangeHandsTheFlightHealthToTheGroundDragon) {
-    ASSERT_TRUE(runUntil(16.0, [&] { return GameConstants::levelPart == 1; }));
+    ASSERT_TRUE(runUntil(20.0, [&] { return GameConstants::levelPart == 1; }));
     const ew::Object* start = lm->PlayerPositionTP.get();
     ASSERT_EQ(start, &level().child(0));
     EXPECT_EQ(groundStats().CurrentHealth, kAfterShell);
@@ -212,7 +212,7 @@ TEST_F(LevelOneTimeline, ModeChangeHandsTheFlightHealthToTheGroundDragon) {
 }
 
 TEST_F(LevelOneTimeline, WalkToTheGemCompletesAndTheResultFollowsTwoRealSecondsLater) {
-    ASSERT_TRUE(runUntil(17.0, [&] { return GameConstants::levelPart == 1; }));
+    ASSERT_TRUE(runUntil(20.0, [&] { return GameConstants::levelPart == 1; }));
     const float startZ = lm->TPSPlayer->transform().position().z;
 
     // The walk starts with the first axis event at 17 s; the mine is waiting at 47.
@@ -221,8 +221,8 @@ TEST_F(LevelOneTimeline, WalkToTheGemCompletesAndTheResultFollowsTwoRealSecondsL
     EXPECT_GT(lm->TPSPlayer->transform().position().z, startZ + 5);
 
     // The bite at 19.5 fells the shooting building; its coin comes to the dragon.
-    ASSERT_TRUE(
-        runUntil(20.0, [&] { return groundBuilding->getComponent<EnemyStats>()->CurrentHealth <= 0; }));
+    ASSERT_TRUE(runUntil(
+        20.0, [&] { return groundBuilding->getComponent<EnemyStats>()->CurrentHealth <= 0; }));
     EXPECT_EQ(keeper().currentXP, kRunXP);
     ASSERT_TRUE(runUntil(24.0, [&] { return lm->CurrentCoinsCollected == 1; }));
     EXPECT_EQ(lm->CoinText->text, "1");

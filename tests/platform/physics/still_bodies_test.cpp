@@ -1,0 +1,104 @@
+// Bodies and colliders that stood still for a long while, then moved by code: the world finds
+// them at their new place at once, for rays and for triggers.
+#include "PhysicsFixture.h"
+
+namespace ew::test {
+namespace {
+
+constexpr int kLongStill = 200;  // physics steps: far past any settling of the world
+
+// A ray straight down at x, from high above; the name of the collider's object it hits, or "".
+std::string below(PhysicsWorld& world, float x, float z = 0) {
+    RaycastHit hit;
+    if (!world.raycast(Ray{{x, 50, z}, {0, -1, 0}}, hit, 100) || hit.collider == nullptr)
+        return "";
+    return hit.collider->object().name();
+}
+
+struct MoveCase {
+    const char* name;
+    bool kinematicBody;  // the moved collider carries a kinematic body; else it has none
+    bool moveParent;     // move the object's parent instead of the object
+};
+
+class StillThenMoved : public ::testing::TestWithParam<MoveCase>, public PhysicsScene {};
+
+TEST_P(StillThenMoved, RaysAndTriggersFindItAtItsNewPlace) {
+    const MoveCase& c = GetParam();
+    Object& holder = make("holder", {0, 0, 0});
+    Object& crate = make("crate", {0, 1, 0}, &holder);
+    crate.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    if (c.kinematicBody)
+        body(crate, 1, true);
+    // A trigger waits where the crate will go.
+    Object& zone = box("zone", {10, 1, 0}, {2, 2, 2}, true);
+    log(zone, "zone");
+    step(kLongStill);
+    ASSERT_EQ(below(world, 0), "crate");
+    ASSERT_EQ(count("zone:enter:crate"), 0);
+
+    Object& moved = c.moveParent ? holder : crate;
+    moved.transform().setPosition(moved.transform().position() + Vec3{10, 0, 0});
+    step();
+    EXPECT_EQ(below(world, 0), "");
+    EXPECT_EQ(below(world, 10), "crate");
+    EXPECT_EQ(count("zone:enter:crate"), 1);
+
+    // And again after another long rest, back where it was.
+    step(kLongStill);
+    moved.transform().setPosition(moved.transform().position() - Vec3{10, 0, 0});
+    step();
+    EXPECT_EQ(below(world, 0), "crate");
+    EXPECT_EQ(below(world, 10), "");
+    EXPECT_EQ(count("zone:exit:crate"), 1);
+}
+
+const MoveCase kMoveCases[] = {
+    {"KinematicBody", true, false},
+    {"KinematicBodyUnderAMovedParent", true, true},
+    {"ColliderWithoutBody", false, false},
+    {"ColliderWithoutBodyUnderAMovedParent", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, StillThenMoved, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, PartMovedInsideAStillKinematicBodyIsFoundThere) {
+    Object& cart = make("cart", {0, 0, 0});
+    body(cart, 1, true);
+    Object& front = make("front", {0, 1, 0}, &cart);
+    front.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    Object& back = make("back", {0, 1, -5}, &cart);
+    back.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    step(kLongStill);
+    ASSERT_EQ(below(world, 0, 0), "front");
+
+    // Only the part moves; the body itself stands where it stood.
+    front.transform().setLocalPosition({8, 1, 0});
+    step();
+    EXPECT_EQ(below(world, 0, 0), "");
+    EXPECT_EQ(below(world, 8, 0), "front");
+    EXPECT_EQ(below(world, 0, -5), "back");
+}
+
+TEST_F(PhysicsTest, SimulatedBoxLeftOnAStoppedKinematicPlatformComesToRest) {
+    ground();
+    Object& platform = box("platform", {0, 0.5f, 0}, {6, 1, 6});
+    body(platform, 1, true);
+    Object& crate = box("crate", {0, 1.5f, 0}, {1, 1, 1});
+    auto& rb = body(crate, 1);
+    step(50);
+    // The platform carries the crate along for a while, then stops dead.
+    for (int i = 0; i < 25; ++i) {
+        platform.transform().setPosition(platform.transform().position() + Vec3{0.04f, 0, 0});
+        step();
+    }
+    step(kLongStill);
+    EXPECT_LT(rb.velocity().length(), 0.05f);
+    const Vec3 rested = crate.transform().position();
+    step(50);
+    EXPECT_LT(distance(crate.transform().position(), rested), 1e-3f);
+}
+
+}  // namespace
+}  // namespace ew::test
