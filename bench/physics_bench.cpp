@@ -111,7 +111,7 @@ btVector3 bt(const ew::Vec3& v) {
 
 class PlainScene {
   public:
-    explicit PlainScene(const WorldSize& spec) : spec_(spec) {
+    explicit PlainScene(const WorldSize& sizes) : sizes_(sizes) {
         world_.setGravity(btVector3(0, -9.81f, 0));
         ground_.setCollisionShape(&groundShape_);
         ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
@@ -120,27 +120,27 @@ class PlainScene {
         world_.addCollisionObject(&ground_, btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         // In the order the layer adds them: statics and triggers, then bodies.
-        for (int i = 0; i < spec.triggers; ++i) {
+        for (int i = 0; i < sizes.triggers; ++i) {
             auto t = std::make_unique<btCollisionObject>();
             t->setCollisionShape(&triggerShape_);
             t->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
             t->forceActivationState(DISABLE_DEACTIVATION);
             t->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), bt(triggerAt(spec, i, 0))));
+                btTransform(btQuaternion::getIdentity(), bt(triggerAt(sizes, i, 0))));
             t->setUserIndex(1 + i);
             world_.addCollisionObject(t.get(), btBroadphaseProxy::KinematicFilter,
                                       btBroadphaseProxy::AllFilter);
             triggers_.push_back(std::move(t));
         }
-        for (int i = 0; i < spec.boxes; ++i) {
+        for (int i = 0; i < sizes.boxes; ++i) {
             btVector3 inertia;
             boxShape_.calculateLocalInertia(1.0f, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape_, inertia);
             info.m_friction = kFriction;
             info.m_linearSleepingThreshold = kSleep;
             info.m_angularSleepingThreshold = kSleep;
-            info.m_startWorldTransform.setOrigin(bt(boxStart(spec, i)));
+            info.m_startWorldTransform.setOrigin(bt(boxStart(sizes, i)));
             info.m_angularDamping = kAngularDamping;
             auto body = std::make_unique<btRigidBody>(info);
             body->setUserIndex(0);
@@ -163,12 +163,12 @@ class PlainScene {
 
     void step() {
         const int k = ++step_;
-        for (int i = 0; i < spec_.triggers; ++i) {
+        for (int i = 0; i < sizes_.triggers; ++i) {
             triggers_[i]->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), bt(triggerAt(spec_, i, k))));
+                btTransform(btQuaternion::getIdentity(), bt(triggerAt(sizes_, i, k))));
         }
-        if (kickStep(spec_, k)) {
-            for (int i = 0; i < spec_.boxes; ++i) {
+        if (kickStep(sizes_, k)) {
+            for (int i = 0; i < sizes_.boxes; ++i) {
                 bodies_[i]->setLinearVelocity(bt(kick(i)));
                 bodies_[i]->activate(true);
             }
@@ -216,8 +216,8 @@ class PlainScene {
             }
         }
         previous_.swap(touching_);
-        for (int r = 0; r < spec_.rays; ++r) {
-            const btVector3 from = bt(rayStart(spec_, r));
+        for (int r = 0; r < sizes_.rays; ++r) {
+            const btVector3 from = bt(rayStart(sizes_, r));
             const btVector3 to = from + btVector3(0, -kRayLength, 0);
             btCollisionWorld::ClosestRayResultCallback ray(from, to);
             ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
@@ -231,7 +231,7 @@ class PlainScene {
     long long rayHits = 0;
 
   private:
-    WorldSize spec_;
+    WorldSize sizes_;
     int step_ = 0;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
@@ -273,21 +273,21 @@ class TriggerCounter : public ew::Component {
 
 class OurScene {
   public:
-    explicit OurScene(const WorldSize& spec)
-        : spec_(spec), world_(engine_.addSystem<ew::PhysicsWorld>()) {
+    explicit OurScene(const WorldSize& sizes)
+        : sizes_(sizes), world_(engine_.addSystem<ew::PhysicsWorld>()) {
         ew::Log::setStderrEnabled(false);
         ew::Object& ground = engine_.createObject("ground");
         ground.transform().setPosition({0, -0.5f, 0});
         ground.addComponent<ew::BoxCollider>(ew::Vec3{200, 1, 200});
-        for (int i = 0; i < spec.boxes; ++i) {
+        for (int i = 0; i < sizes.boxes; ++i) {
             ew::Object& o = engine_.createObject("box");
-            o.transform().setPosition(boxStart(spec, i));
+            o.transform().setPosition(boxStart(sizes, i));
             o.addComponent<ew::BoxCollider>(ew::Vec3{1, 1, 1});
             boxes_.push_back(&o.addComponent<ew::RigidBody>(1.0f));
         }
-        for (int i = 0; i < spec.triggers; ++i) {
+        for (int i = 0; i < sizes.triggers; ++i) {
             ew::Object& o = engine_.createObject("trigger");
-            o.transform().setPosition(triggerAt(spec, i, 0));
+            o.transform().setPosition(triggerAt(sizes, i, 0));
             o.addComponent<ew::RigidBody>().setKinematic(true);
             o.addComponent<ew::SphereCollider>(kTriggerRadius).setTrigger(true);
             o.addComponent<TriggerCounter>();
@@ -297,15 +297,15 @@ class OurScene {
 
     void step() {
         const int k = ++step_;
-        for (int i = 0; i < spec_.triggers; ++i)
-            triggers_[i]->setPosition(triggerAt(spec_, i, k));
-        if (kickStep(spec_, k)) {
-            for (int i = 0; i < spec_.boxes; ++i)
+        for (int i = 0; i < sizes_.triggers; ++i)
+            triggers_[i]->setPosition(triggerAt(sizes_, i, k));
+        if (kickStep(sizes_, k)) {
+            for (int i = 0; i < sizes_.boxes; ++i)
                 boxes_[i]->setVelocity(kick(i));
         }
         engine_.frame(kDt);
-        for (int r = 0; r < spec_.rays; ++r) {
-            const ew::Ray ray{rayStart(spec_, r), {0, -1, 0}};
+        for (int r = 0; r < sizes_.rays; ++r) {
+            const ew::Ray ray{rayStart(sizes_, r), {0, -1, 0}};
             rayHits += world_.raycast(ray, kRayLength).has_value() ? 1 : 0;
         }
     }
@@ -313,7 +313,7 @@ class OurScene {
     long long rayHits = 0;
 
   private:
-    WorldSize spec_;
+    WorldSize sizes_;
     int step_ = 0;
     ew::Engine engine_;
     ew::PhysicsWorld& world_;
@@ -322,8 +322,8 @@ class OurScene {
 };
 
 template <class Scene>
-void runSteps(benchmark::State& state, const WorldSize& spec) {
-    Scene scene(spec);
+void runSteps(benchmark::State& state, const WorldSize& sizes) {
+    Scene scene(sizes);
     scene.step();  // the first step builds the world
     gEnters = gExits = 0;
     if constexpr (std::is_same_v<Scene, PlainScene>)
@@ -359,9 +359,9 @@ void BM_StressWorld_Plain(benchmark::State& s) {
     runSteps<PlainScene>(s, kStress);
 }
 
-#define EW_PHYSICS_CASE(fn, spec)           \
+#define EW_PHYSICS_CASE(fn, sizes)           \
     BENCHMARK(fn)                           \
-        ->Iterations((spec).steps)          \
+        ->Iterations((sizes).steps)          \
         ->Repetitions(5)                    \
         ->ComputeStatistics("min", minimum) \
         ->Unit(benchmark::kMillisecond)     \

@@ -25,7 +25,8 @@ namespace {
 constexpr int kDefaultLevels = 200;
 constexpr double kAllowedGrowth = 0.10;
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer holds freed memory back on purpose; there the run checks for faults, not size.
+// The sanitizer holds freed memory back on purpose (its quarantine); there the run checks for
+// faults, not size.
 constexpr bool kJudgeMemory = false;
 #else
 constexpr bool kJudgeMemory = true;
