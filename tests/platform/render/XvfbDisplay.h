@@ -2,6 +2,7 @@
 // A virtual X display for window tests: Xvfb started as a direct child of the test, killed and
 // waited for at the end so it never lingers as a zombie.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,46 +30,66 @@ class XvfbDisplay {
                 *why = "Xvfb is not installed";
             return nullptr;
         }
-        // A display number from the pid, stepping past ones in use.
-        int display = 200 + static_cast<int>(::getpid() % 500);
-        for (int tries = 0; tries < 50 && inUse(display); ++tries)
-            ++display;
+        // Xvfb picks a free display itself and writes its number to a pipe: choosing one here
+        // races with other tests starting displays at the same moment.
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            if (why != nullptr)
+                *why = "pipe failed";
+            return nullptr;
+        }
         const pid_t pid = ::fork();
         if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
             if (why != nullptr)
                 *why = "fork failed";
             return nullptr;
         }
         if (pid == 0) {
+            ::close(fds[0]);
             const int devnull = ::open("/dev/null", O_RDWR);
             if (devnull >= 0) {
                 ::dup2(devnull, 1);
                 ::dup2(devnull, 2);
             }
-            const std::string name = ":" + std::to_string(display);
-            ::execl(kBinary, "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                    "tcp", "-noreset", static_cast<char*>(nullptr));
+            const std::string fd = std::to_string(fds[1]);
+            ::execl(kBinary, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::unique_ptr<XvfbDisplay> x(new XvfbDisplay(pid, display));
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        for (int i = 0; i < 100; ++i) {
-            struct stat st {};
-            if (::stat(socket.c_str(), &st) == 0) {
-                x->exportDisplay();
-                return x;
+        ::close(fds[1]);
+        std::unique_ptr<XvfbDisplay> x(new XvfbDisplay(pid, -1));
+        std::string digits;
+        // Generous: a loaded machine running the whole suite in parallel starts Xvfb slowly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char buf[16];
+                const ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                digits.append(buf, static_cast<size_t>(n));
+                if (digits.find('\n') != std::string::npos)
+                    break;
             }
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                x->pid_ = -1;
-                if (why != nullptr)
-                    *why = "Xvfb exited at start";
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(fds[0]);
+        if (!digits.empty() && digits.back() == '\n') {
+            x->display_ = std::atoi(digits.c_str());
+            x->exportDisplay();
+            return x;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            x->pid_ = -1;
+            if (why != nullptr)
+                *why = "Xvfb exited at start";
+            return nullptr;
         }
         if (why != nullptr)
-            *why = "Xvfb did not open its socket";
+            *why = "Xvfb did not report its display";
         return nullptr;
     }
 
@@ -91,10 +112,6 @@ class XvfbDisplay {
     XvfbDisplay(pid_t pid, int display) : pid_(pid), display_(display) {
         if (const char* d = std::getenv("DISPLAY"))
             previous_ = d;
-    }
-    static bool inUse(int display) {
-        const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-        return ::access(lock.c_str(), F_OK) == 0;
     }
     void exportDisplay() {
         ::setenv("DISPLAY", (":" + std::to_string(display_)).c_str(), 1);
