@@ -2,6 +2,7 @@
 
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
+#include "game_state/SavedValues.h"
 #include "game_state/SceneNames.h"
 #include "game_state/SoundManager.h"
 #include "game_state/XPManagerScript.h"
@@ -74,7 +75,8 @@ void GameHandler::checkLevelComplete() {
     // The level's rewards are saved now, not after the wait: leaving the scene during the wait
     // must not lose a completed level.
     ew::SettingsStore& store = ew::settings();
-    const int unlocked = store.getInt(GameConstants::UnlockedLevels, 1);
+    const int unlocked =
+        SavedValues::unlockedLevels(store.getInt(GameConstants::UnlockedLevels, 1));
     if (unlocked == GameConstants::levelIndex + 1) {
         store.setInt(GameConstants::UnlockedLevels, unlocked + 1);
     }
