@@ -468,6 +468,9 @@ std::string noticeFor(int rc) {
 SettingsStore::SettingsStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(file)) {}
 
 SettingsStore::~SettingsStore() {
+    if (batchDepth_ > 0) {
+        Log::error("SettingsStore: closed inside a batch; its settings are not saved");
+    }
     sqlite3_finalize(find_);
     sqlite3_finalize(upsert_);
     sqlite3_close(db_);
@@ -757,49 +760,74 @@ void SettingsStore::keepAside(std::string_view key, std::string_view kind) {
               : "it is only in this log, since " + quoted(std::string_view(aside)) + " is taken"));
 }
 
+int SettingsStore::upsert(std::string_view key, std::string_view kind, const Value& value) {
+    keepAside(key, kind);
+    bindText(upsert_, 1, key);
+    bindText(upsert_, 2, kind);
+    switch (value.type) {
+        case Value::Type::Int:
+            sqlite3_bind_int64(upsert_, 3, value.whole);
+            break;
+        case Value::Type::Float:
+            if (std::isnan(value.real)) {
+                sqlite3_bind_null(upsert_, 3);
+            } else {
+                sqlite3_bind_double(upsert_, 3, value.real);
+            }
+            break;
+        case Value::Type::Text:
+            bindText(upsert_, 3, value.text);
+            break;
+    }
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    return rc;
+}
+
 bool SettingsStore::write(std::string_view key, std::string_view kind, const Value& value) {
     if (upsert_ == nullptr) {
         Log::error("SettingsStore: no database; " + quoted(key) + " is not saved");
         return false;
     }
+    if (batchFailed_) {
+        // Written alone, the rest of a failed batch would leave a part of it behind.
+        Log::error("SettingsStore: " + quoted(key) + " is not saved: its batch failed");
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        keepAside(key, kind);
-        bindText(upsert_, 1, key);
-        bindText(upsert_, 2, kind);
-        switch (value.type) {
-            case Value::Type::Int:
-                sqlite3_bind_int64(upsert_, 3, value.whole);
-                break;
-            case Value::Type::Float:
-                if (std::isnan(value.real)) {
-                    sqlite3_bind_null(upsert_, 3);
-                } else {
-                    sqlite3_bind_double(upsert_, 3, value.real);
-                }
-                break;
-            case Value::Type::Text:
-                bindText(upsert_, 3, value.text);
-                break;
-        }
-        const int rc = sqlite3_step(upsert_);
-        const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
-        const int failure = rc == SQLITE_DONE ? rc : failureOf(db_, rc);
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
+        const int rc = upsert(key, kind, value);
         if (rc == SQLITE_DONE) {
+            if (batchDepth_ > 0) {
+                Pending p{std::string(key), kind, value, std::string(value.text)};
+                batchWrites_.push_back(std::move(p));
+            }
             return true;
         }
+        const std::string message = sqlite3_errmsg(db_);
         if (attempt == 0 && !inMemory() && diskUnusable(rc)) {
             // The disk refuses writes: play on with every value in memory, and say so once.
             moveToMemory(
                 "cannot save " + quoted(key) + " to " + file_.string() + " (" + message + ")",
-                failure);
+                failureOf(db_, rc));
+            if (batchDepth_ > 0) {
+                execute("BEGIN");
+                replayBatch();
+            }
             continue;
         }
         Log::error("SettingsStore: cannot save " + quoted(key) + ": " + message);
+        batchFailed_ = batchDepth_ > 0;
         return false;
     }
     return false;
+}
+
+void SettingsStore::replayBatch() {
+    for (Pending& p : batchWrites_) {
+        p.value.text = p.text;
+        upsert(p.key, p.kind, p.value);
+    }
 }
 
 void SettingsStore::moveToMemory(const std::string& why, int rc) {
@@ -845,6 +873,70 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
     v.type = Value::Type::Text;
     v.text = value;
     write(key, kKindText, v);
+}
+
+bool SettingsStore::execute(const char* sql) {
+    if (db_ == nullptr) {
+        return false;
+    }
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::error(std::string("SettingsStore: ") + sql + " failed: " + sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::begin() {
+    if (batchDepth_++ > 0) {
+        return;
+    }
+    // IMMEDIATE takes the write lock now, so a batch never fails half way for want of it.
+    batchFailed_ = !execute("BEGIN IMMEDIATE");
+}
+
+bool SettingsStore::commit() {
+    if (batchDepth_ == 0) {
+        Log::error("SettingsStore: commit without a batch");
+        return false;
+    }
+    if (--batchDepth_ > 0) {
+        return !batchFailed_;
+    }
+    const bool failed = std::exchange(batchFailed_, false);
+    std::vector<Pending> writes = std::exchange(batchWrites_, {});
+    // SQLite ends the transaction by itself after some errors; then there is nothing to end.
+    const bool open = db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+    if (failed) {
+        if (open) {
+            execute("ROLLBACK");
+        }
+        Log::error("SettingsStore: a batch of settings was not saved");
+        return false;
+    }
+    if (!open) {
+        return false;
+    }
+    // A write-ahead log takes the batch's pages at the commit, so that is where a full disk shows.
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        return true;
+    }
+    const std::string message = sqlite3_errmsg(db_);
+    const int failure = failureOf(db_, rc);
+    if (sqlite3_get_autocommit(db_) == 0) {
+        execute("ROLLBACK");
+    }
+    if (!inMemory() && diskUnusable(rc)) {
+        moveToMemory("cannot save a batch of settings to " + file_.string() + " (" + message + ")",
+                     failure);
+        batchWrites_ = std::move(writes);
+        replayBatch();
+        batchWrites_.clear();
+        return true;
+    }
+    Log::error("SettingsStore: COMMIT failed: " + message);
+    return false;
 }
 
 void SettingsStore::flush() {

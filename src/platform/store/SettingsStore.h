@@ -2,17 +2,20 @@
 
 // The saved-settings store: typed values under text keys, kept in one SQLite file.
 //
-// Every set is its own committed transaction in a write-ahead log, so a process killed at any
-// moment keeps every write that had returned. A getter for a missing key, or for a key saved
-// with another kind, returns the caller's default (and logs a value it cannot read). Keys are
-// never deleted. When the disk stops taking writes (full, read-only, I/O errors) the store says so
-// once and plays on with its values in memory; the file keeps what it had. Main loop only.
+// Every set, or every batch of sets, is its own committed transaction in a write-ahead log, so a
+// process killed at any moment keeps every write that had returned, and a batch whole or not at
+// all. A getter for a missing key, or for a key saved with another kind, returns the caller's
+// default (and logs a value it cannot read). Keys are never deleted. When the disk stops taking
+// writes (full, read-only, I/O errors) the store says so once and plays on with its values in
+// memory; the file keeps what it had. Main loop only.
 
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +45,31 @@ class SettingsStore {
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);  // NaN and infinities round-trip
     void setString(std::string_view key, std::string_view value);
+
+    // A batch: the sets between begin() and commit() reach the file as one transaction, so a
+    // process killed at any moment keeps all of them or none. Batches nest; only the outermost
+    // commit writes. Reads inside a batch see its sets. Once a set of the batch fails, its later
+    // sets are dropped and commit() rolls the whole batch back and returns false.
+    void begin();
+    bool commit();
+    bool inBatch() const { return batchDepth_ > 0; }
+
+    // Begins a batch and commits it at the end of the scope unless commit() came first.
+    class Batch {
+      public:
+        explicit Batch(SettingsStore& store) : store_(&store) { store_->begin(); }
+        ~Batch() { commit(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        bool commit() {
+            SettingsStore* store = std::exchange(store_, nullptr);
+            return store == nullptr || store->commit();
+        }
+
+      private:
+        SettingsStore* store_;
+    };
 
     // The explicit flush request: checkpoints the write-ahead log into the main file.
     void flush();
@@ -80,8 +108,11 @@ class SettingsStore {
     void keepAside(std::string_view key, std::string_view kind);
     // On a disk that refuses writes, moves every value to memory and writes there.
     bool write(std::string_view key, std::string_view kind, const Value& value);
+    int upsert(std::string_view key, std::string_view kind, const Value& value);
     void moveToMemory(const std::string& why, int rc);
+    void replayBatch();
     bool prepareStatements();
+    bool execute(const char* sql);  // logs a failure
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* find_ = nullptr;
@@ -89,6 +120,16 @@ class SettingsStore {
     std::filesystem::path file_;
     std::string notice_;
     mutable std::set<std::string, std::less<>> warned_;
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
+    // The sets of the open batch, written again in memory when the disk refuses the batch.
+    struct Pending {
+        std::string key;
+        std::string_view kind;
+        Value value;
+        std::string text;
+    };
+    std::vector<Pending> batchWrites_;
 };
 
 // The process-wide store used by the game. Does not take ownership; nullptr returns to the

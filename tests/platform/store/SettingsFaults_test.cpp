@@ -263,7 +263,9 @@ TEST_P(FolderFaults, PlayOnFromMemoryAndLoseNothing) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FolderFaults, ::testing::ValuesIn(kFolderFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FolderFaults, DiskFillingDuringPlayKeepsEveryValueInMemory) {
+class DiskFilling : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DiskFilling, DuringPlayKeepsEveryValueInMemory) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to mount a small tmpfs";
     }
@@ -279,11 +281,20 @@ TEST(FolderFaults, DiskFillingDuringPlayKeepsEveryValueInMemory) {
     fill(dir);
 
     LogCapture capture;
-    // Big values, so the log has to grow past what the disk has left.
-    for (int i = 0; i < 20; ++i) {
-        store->setString("note" + std::to_string(i), std::string(8000, 'n'));
+    // Big values, so the log has to grow past what the disk has left; in a batch or alone.
+    if (GetParam()) {
+        SettingsStore::Batch batch(*store);
+        for (int i = 0; i < 20; ++i) {
+            store->setString("note" + std::to_string(i), std::string(8000, 'n'));
+        }
+        store->setInt("coins", 150);
+        EXPECT_TRUE(batch.commit());
+    } else {
+        for (int i = 0; i < 20; ++i) {
+            store->setString("note" + std::to_string(i), std::string(8000, 'n'));
+        }
+        store->setInt("coins", 150);
     }
-    store->setInt("coins", 150);
     EXPECT_TRUE(store->inMemory());
     EXPECT_EQ(store->getInt("coins"), 150);
     EXPECT_EQ(store->getString("note19").size(), 8000u);
@@ -299,6 +310,9 @@ TEST(FolderFaults, DiskFillingDuringPlayKeepsEveryValueInMemory) {
     EXPECT_EQ(again->getInt("coins"), 120) << "what was saved before the disk filled";
     EXPECT_FALSE(anythingMovedAside(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchOrNot, DiskFilling, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InABatch" : "OneByOne"; });
 
 }  // namespace
 }  // namespace ew
