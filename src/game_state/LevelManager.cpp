@@ -178,7 +178,12 @@ void LevelManager::LeaveGame() {
         animator->setBool("leave", true);
     }
     flyUp = true;
-    BankCoins();
+    {
+        // Leaving ends the level: its coins and the experience are saved together.
+        ew::SettingsStore::Batch batch(ew::settings());
+        BankCoins();
+        GameHandler::saveExperience();
+    }
     GameConstants::GameOver = true;
 }
 
