@@ -17,6 +17,14 @@ class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage> {
     void TakeDamage(int damage);
 
     void receive(const msg::TakeDamage& m) override { TakeDamage(m.damage); }
+
+    // While the level's outcome stands (set by the level controller from the moment the outcome
+    // is acted on until a revive) hits change nothing.
+    bool shielded() const { return shielded_; }
+    void setShielded(bool on) { shielded_ = on; }
+
+  private:
+    bool shielded_ = false;
 };
 
 }  // namespace game

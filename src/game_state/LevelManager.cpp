@@ -119,6 +119,13 @@ PlayerStats* LevelManager::groundStats() const {
     return componentOf<PlayerStats>(TPSPlayer);
 }
 
+void LevelManager::ShieldDragons(bool on) {
+    for (PlayerStats* stats : {topDownStats(), groundStats()}) {
+        if (stats != nullptr)
+            stats->setShielded(on);
+    }
+}
+
 PlayerStats* LevelManager::currentPartStats() const {
     return GameConstants::levelPart != 0 ? groundStats() : topDownStats();
 }

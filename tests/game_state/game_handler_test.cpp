@@ -249,6 +249,86 @@ TEST_F(GameHandlerTest, FirstOutcomeWins) {
     EXPECT_EQ(s.header->sprite, "LevelComplete");
 }
 
+// Enemies may fire on after the outcome; from the frame the watcher acts on it the dragons of
+// both parts take no damage, until a revive returns the level to play.
+TEST_F(GameHandlerTest, TheDragonTakesNoDamageOnceTheOutcomeStands) {
+    enum class End { GemInFlight, GemOnGround, Left };
+    struct Row {
+        const char* what;
+        End end;
+        const char* header;
+    } rows[] = {
+        {"gem in the flight", End::GemInFlight, "LevelComplete"},
+        {"gem on the ground", End::GemOnGround, "LevelComplete"},
+        {"left the level", End::Left, "GameOver"},
+    };
+    for (const Row& row : rows) {
+        GameConstants::reset();
+        LevelScene s;
+        s.build();
+        if (row.end != End::GemInFlight) {
+            s.level->ChangeMode();
+            s.t.step();
+        }
+        PlayerStats* played = row.end == End::GemInFlight ? s.tdStats : s.groundStats;
+        played->TakeDamage(10);
+        const int health = played->CurrentHealth;
+        ASSERT_EQ(health, 140) << row.what;
+        if (row.end == End::Left) {
+            s.level->LeaveGame();
+        } else {
+            auto& gem = s.t.make("Gem", s.levelObjects[0]).addComponent<PickGemScript>();
+            gem.onTriggerEnter(
+                s.colliderOn(row.end == End::GemInFlight ? *s.tdDragon : *s.groundDragon));
+        }
+        s.t.step();  // the watcher acts
+        for (int shot = 0; shot < 5; ++shot) {
+            played->TakeDamage(60);
+            ew::sendMessage(played->object(), msg::TakeDamage{60});
+            s.t.step();
+        }
+        EXPECT_EQ(played->CurrentHealth, health) << row.what;
+        EXPECT_EQ(s.tdStats->CurrentHealth + s.groundStats->CurrentHealth, 150 + health)
+            << row.what << ": the other part's dragon is safe too";
+        EXPECT_FALSE(GameConstants::GameOver && row.end != End::Left) << row.what;
+        s.t.runSeconds(2.5);
+        EXPECT_EQ(s.header->sprite, row.header) << row.what;
+        EXPECT_EQ(s.BG().clip, row.end == End::Left ? s.sounds->LevelFail : s.sounds->LevelComp)
+            << row.what;
+    }
+}
+
+TEST_F(GameHandlerTest, AReviveMakesTheDragonVulnerableAgain) {
+    LevelScene s;
+    s.build();
+    s.tdStats->TakeDamage(1000);
+    s.t.runSeconds(2.5);
+    ASSERT_TRUE(s.resultPanel->activeSelf());
+    s.reward->CompleteReward();
+    s.t.step();
+    ASSERT_EQ(s.tdStats->CurrentHealth, GameConstants::PlayerMaxHealth);
+    s.tdStats->TakeDamage(20);
+    EXPECT_EQ(s.tdStats->CurrentHealth, GameConstants::PlayerMaxHealth - 20);
+    s.tdStats->TakeDamage(1000);
+    s.t.runSeconds(2.5);
+    EXPECT_TRUE(s.resultPanel->activeSelf()) << "a second death ends the level again";
+    EXPECT_EQ(s.header->sprite, "GameOver");
+}
+
+// The gem and a killing shot in the same frame: the player reached the goal.
+TEST_F(GameHandlerTest, ACompletionAndADeathInOneFrameCompleteTheLevel) {
+    LevelScene s;
+    s.build();
+    s.t.settings().setInt("unlockedlevels", 1);
+    GameConstants::LevelComplete = true;
+    s.tdStats->TakeDamage(1000);
+    s.t.runSeconds(2.5);
+    EXPECT_FALSE(GameConstants::GameOver);
+    EXPECT_FALSE(GameConstants::LevelComplete);
+    EXPECT_EQ(s.header->sprite, "LevelComplete");
+    EXPECT_EQ(s.t.settings().getInt("unlockedlevels"), 2);
+}
+
 TEST_F(GameHandlerTest, ACompletionAfterAFailureIsIgnored) {
     LevelScene s;
     s.build();
