@@ -5,10 +5,11 @@
 #include "combat/Abilities.h"
 #include "combat/CombatMessages.h"
 #include "combat/Stats.h"
+#include "game_state/PlayerHealth.h"
 
 namespace game {
 
-class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage> {
+class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage>, public PlayerHealth {
   public:
     Abilities PlayerAbilities;
 
@@ -17,11 +18,10 @@ class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage> {
     void TakeDamage(int damage);
 
     void receive(const msg::TakeDamage& m) override { TakeDamage(m.damage); }
-
-    // While the level's outcome stands (set by the level controller from the moment the outcome
-    // is acted on until a revive) hits change nothing.
-    bool shielded() const { return shielded_; }
-    void setShielded(bool on) { shielded_ = on; }
+    int health() const override { return CurrentHealth; }
+    void setHealth(int health) override { CurrentHealth = health; }
+    bool shielded() const override { return shielded_; }
+    void setShielded(bool on) override { shielded_ = on; }
 
   private:
     bool shielded_ = false;

@@ -23,7 +23,7 @@ class Text;
 
 namespace game {
 
-class PlayerStats;
+class PlayerHealth;
 
 class LevelManager : public ew::Component {
   public:
@@ -75,9 +75,9 @@ class LevelManager : public ew::Component {
     // a revive turns it off.
     void ShieldDragons(bool on);
 
-    PlayerStats* topDownStats() const;
-    PlayerStats* groundStats() const;
-    PlayerStats* currentPartStats() const;
+    PlayerHealth* topDownHealth() const;
+    PlayerHealth* groundHealth() const;
+    PlayerHealth* currentPartHealth() const;
 
   private:
     void placeAtGroundStart();
