@@ -181,13 +181,15 @@ void GameHandler::onUpgrade() {
 }
 
 std::string GameHandler::StorePageUrl() const {
-    return StorePageAddress + ew::AppInfo::applicationIdentifier() + "&hl=en";
+    return StorePageAddress + ew::WebOpener::percentEncode(ew::AppInfo::applicationIdentifier()) +
+           "&hl=en";
 }
 
 void GameHandler::onRateUs() {
-    ew::settings().setString(GameConstants::isRated, "yes");
     setActive(LetUsknowPanel, false);
-    ew::WebOpener::open(StorePageUrl());
+    // A page that did not open was not rated: the prompt comes again.
+    if (ew::WebOpener::open(StorePageUrl()))
+        ew::settings().setString(GameConstants::isRated, "yes");
 }
 
 void GameHandler::closeRateUs() {

@@ -5,6 +5,7 @@
 #include "game_state/LevelFixture.h"
 #include "game_state/PickGemScript.h"
 #include "platform/services/AppInfo.h"
+#include "platform/services/Log.h"
 #include "platform/services/ScratchDir.h"
 #include "platform/services/WebOpener.h"
 #include "platform/store/RawDb.h"
@@ -390,6 +391,66 @@ TEST_F(GameHandlerTest, RatingStopsThePromptForGood) {
         EXPECT_FALSE(scene.ratepanel->activeSelf()) << completion;
     }
     EXPECT_EQ(GameConstants::Count, 0);
+}
+
+// The application identifier goes into the address as one query value, whatever it holds.
+TEST_F(GameHandlerTest, TheStorePageAddressEncodesTheIdentifier) {
+    const std::string before = ew::AppInfo::applicationIdentifier();
+    struct Row {
+        std::string id;
+        std::string encoded;
+    } rows[] = {
+        {"com.emberwing.dragons", "com.emberwing.dragons"},
+        {"a_b-c~d", "a_b-c~d"},
+        {"a;b", "a%3Bb"},
+        {"a b", "a%20b"},
+        {"it's \"x\"", "it%27s%20%22x%22"},
+        {"x&hl=fr#top", "x%26hl%3Dfr%23top"},
+        {"a\nb", "a%0Ab"},
+        {"%41/?", "%2541%2F%3F"},
+        {"дракон", "%D0%B4%D1%80%D0%B0%D0%BA%D0%BE%D0%BD"},
+    };
+    LevelScene s;
+    s.build();
+    for (const Row& row : rows) {
+        ew::AppInfo::setApplicationIdentifier(row.id);
+        EXPECT_EQ(s.handler->StorePageUrl(),
+                  "https://play.google.com/store/apps/details?id=" + row.encoded + "&hl=en")
+            << row.id;
+    }
+    ew::AppInfo::setApplicationIdentifier(before);
+}
+
+// "israted" becomes "yes" only when the store page was opened.
+TEST_F(GameHandlerTest, RatingCountsOnlyWhenTheStorePageOpens) {
+    struct Row {
+        std::string address;
+        bool opens;
+    } rows[] = {
+        {"https://play.google.com/store/apps/details?id=", true},
+        {"http://example.com/apps?id=", true},
+        {"market://details?id=", true},
+        {"javascript:alert(1)//?id=", false},
+        {"file:///etc/passwd?id=", false},
+        {"", false},
+        {"intent://details?id=", false},
+    };
+    ew::WebOpener::setRecordOnly(true);
+    for (const Row& row : rows) {
+        ew::WebOpener::clearRecorded();
+        LevelScene s;
+        s.build();
+        s.handler->StorePageAddress = row.address;
+        s.ratepanel->setActive(true);
+        ew::LogCapture capture;
+        s.handler->onRateUs();
+        EXPECT_FALSE(s.ratepanel->activeSelf()) << row.address;
+        EXPECT_EQ(s.t.settings().getString("israted", "no"), row.opens ? "yes" : "no")
+            << row.address;
+        EXPECT_EQ(ew::WebOpener::recorded().size(), row.opens ? 1u : 0u) << row.address;
+        EXPECT_EQ(capture.countAtLevel(ew::LogLevel::Warning), row.opens ? 0 : 1) << row.address;
+    }
+    ew::WebOpener::setRecordOnly(false);
 }
 
 TEST_F(GameHandlerTest, PauseAndResume) {
