@@ -22,6 +22,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -170,6 +171,8 @@ int run(const Options& o) {
             code = 2;
         } else {
             pickLevel(engine, o.level > 0 ? o.level : 1);
+            if (window)
+                game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
             // Scenes are built from data at any load, the first one or a restart.
             try {
