@@ -96,6 +96,9 @@ class Engine {
     SceneManager& scenes() { return scenes_; }
     const SceneManager& scenes() const { return scenes_; }
 
+    // The app went to the background (a left window) or came back: tells every active
+    // component.
+    void notifyBackground();
     void notifyForeground();
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
