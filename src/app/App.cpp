@@ -170,13 +170,21 @@ int run(const Options& o) {
             code = 2;
         } else {
             pickLevel(engine, o.level > 0 ? o.level : 1);
-            engine.scenes().loadSceneNow(scene);
             Session session{o, engine, renderer, std::move(script), nullptr};
-            if (o.autoplay)
-                session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
-            code = loop(session);
-            if (trace != nullptr)
-                trace->finish();
+            // Scenes are built from data at any load, the first one or a restart.
+            try {
+                engine.scenes().loadSceneNow(scene);
+                if (o.autoplay)
+                    session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
+                code = loop(session);
+            } catch (const game::DataError& e) {
+                std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
+                code = 1;
+            }
+            if (trace != nullptr && !trace->finish() && code == 0) {
+                std::fprintf(stderr, "emberwing: cannot write the trace %s\n", o.traceFile.c_str());
+                code = 1;
+            }
             if (session.bot) {
                 // The summary goes out even when a frame or time limit ended the run first.
                 std::printf("%s\n", session.bot->summary().toJson().c_str());

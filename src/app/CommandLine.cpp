@@ -154,6 +154,14 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
         return UsageError{"give --frames or --seconds, not both"};
     if (o.atFrame > 0 && o.screenshot.empty())
         return UsageError{"--at-frame needs --screenshot"};
+    if (!o.screenshot.empty() && o.frames) {
+        const long at = o.atFrame > 0 ? o.atFrame : 60;
+        if (at > *o.frames) {
+            return UsageError{"--at-frame " + std::to_string(at) +
+                              (o.atFrame > 0 ? "" : " (the default)") + " comes after --frames " +
+                              std::to_string(*o.frames) + ": the run would end before the picture"};
+        }
+    }
     return o;
 }
 

@@ -36,7 +36,8 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-RunTrace::RunTrace(const std::filesystem::path& file) : out_(std::fopen(file.c_str(), "w")) {}
+RunTrace::RunTrace(const std::filesystem::path& file)
+    : out_(std::fopen(file.c_str(), "w")), ok_(out_ != nullptr) {}
 
 RunTrace::~RunTrace() {
     finish();
@@ -132,9 +133,9 @@ void RunTrace::lateFrame(ew::Engine& engine) {
     counts_.levelPart = levelPart_;
 }
 
-void RunTrace::finish() {
+bool RunTrace::finish() {
     if (out_ == nullptr)
-        return;
+        return ok_;
     std::fprintf(out_,
                  "{\"event\":\"summary\",\"frames\":%ld,\"time\":%.3f,\"fireballs\":%ld,"
                  "\"breathFrames\":%ld,\"backKeyPresses\":%d,\"pauseShown\":%d,"
@@ -142,8 +143,11 @@ void RunTrace::finish() {
                  counts_.frames, time_, counts_.fireballs, counts_.breathFrames,
                  counts_.backKeyPresses, counts_.pauseShown, counts_.pauseOpen ? "true" : "false",
                  counts_.levelPart);
-    std::fclose(out_);
+    // Buffered writes fail late: a full disk shows only in the error flag or at close.
+    ok_ = std::ferror(out_) == 0;
+    ok_ = std::fclose(out_) == 0 && ok_;
     out_ = nullptr;
+    return ok_;
 }
 
 }  // namespace app

@@ -54,13 +54,13 @@ class RunTrace : public ew::EngineSystem {
     RunTrace(const RunTrace&) = delete;
     RunTrace& operator=(const RunTrace&) = delete;
 
-    // False when the file could not be opened for writing.
-    bool ok() const { return out_ != nullptr; }
+    // False when the file could not be opened, or (after finish) not be written whole.
+    bool ok() const { return ok_; }
 
     void lateFrame(ew::Engine& engine) override;
 
-    // Writes the summary line and closes the file; later calls do nothing.
-    void finish();
+    // Writes the summary line and closes the file; later calls do nothing. Returns ok().
+    bool finish();
 
     const TraceCounts& counts() const { return counts_; }
 
@@ -69,6 +69,7 @@ class RunTrace : public ew::EngineSystem {
     void event(const char* name, const std::string& fields = {});
 
     std::FILE* out_ = nullptr;
+    bool ok_ = false;
     TraceCounts counts_;
     double time_ = 0;
     std::uint64_t boundLoad_ = 0;

@@ -126,8 +126,14 @@ PlayerStats* LevelManager::currentPartStats() const {
 void LevelManager::placeAtGroundStart() {
     ew::Object* player = TPSPlayer.get();
     const ew::Object* start = PlayerPositionTP.get();
-    if (player != nullptr && start != nullptr)
-        player->transform().setPosition(start->transform().position());
+    if (player == nullptr || start == nullptr)
+        return;
+    // The start point also faces along the ground route: the dragon looks down its way, and
+    // the camera cuts to behind it instead of swinging round from where it last was.
+    player->transform().setPositionAndRotation(start->transform().position(),
+                                               start->transform().rotation());
+    if (ew::FollowCamera* follow = componentOf<ew::FollowCamera>(TPSCamera))
+        follow->snap();
 }
 
 void LevelManager::ChangeMode() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -110,11 +112,15 @@ std::string DataReader::text(const char* key, const std::string& fallback) const
 
 Vec3 DataReader::pointOf(const nlohmann::json& value, const std::string& where) const {
     const bool ok = value.is_array() && (value.size() == 2 || value.size() == 3) &&
-                    std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) {
-                        return v.is_number() && std::isfinite(v.get<double>());
-                    });
+                    std::all_of(value.begin(), value.end(),
+                                [](const nlohmann::json& v) { return v.is_number(); });
     if (!ok)
         fail(where, "expected [x, z] or [x, y, z]");
+    for (const nlohmann::json& v : value) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > kWorldLimit)
+            fail(where, "lies outside the world (coordinates from -5000 to 5000)");
+    }
     if (value.size() == 2) {
         return {value[0].get<float>(), std::numeric_limits<float>::quiet_NaN(),
                 value[1].get<float>()};
@@ -147,12 +153,23 @@ void DataReader::onlyKeys(std::initializer_list<const char*> known) const {
 }
 
 nlohmann::json readJsonFile(const std::string& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw DataError(file + ": is a folder, not a file");
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         throw DataError(file + ": cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw DataError(file + ": cannot be read");
+    return parseJsonText(text, file);
+}
+
+nlohmann::json parseJsonText(std::string_view text, const std::string& file) {
     try {
-        return nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
+        return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::exception& e) {
         throw DataError(file + ": not valid JSON: " + e.what());
     }
 }

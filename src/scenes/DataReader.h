@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/Color.h"
@@ -15,6 +16,10 @@ namespace game {
 
 using ew::Color;
 using ew::Vec3;
+
+// m: no level reaches farther than this from its origin. Points are checked against it before
+// they become floats, where a huge value would turn into infinity.
+constexpr double kWorldLimit = 5000;
 
 class DataError : public std::runtime_error {
   public:
@@ -28,6 +33,7 @@ class DataReader {
 
     const nlohmann::json& node() const { return *node_; }
     const std::string& path() const { return path_; }
+    const std::string& file() const { return file_; }
     bool has(const char* key) const { return node_->is_object() && node_->contains(key); }
 
     DataReader child(const char* key) const;  // required object member
@@ -42,7 +48,8 @@ class DataReader {
     std::string text(const char* key) const;
     std::string text(const char* key, const std::string& fallback) const;
     Vec3 vec3(const char* key) const;
-    // [x, z] on the ground (y = NaN, filled in by the caller) or [x, y, z].
+    // [x, z] on the ground (y = NaN, filled in by the caller) or [x, y, z], each within
+    // kWorldLimit.
     Vec3 point(const char* key) const;
     Vec3 pointOf(const nlohmann::json& value, const std::string& where) const;
 
@@ -61,7 +68,10 @@ class DataReader {
     std::string path_;
 };
 
-// Reads and parses a JSON file; a missing or malformed file is a DataError naming it.
+// Reads and parses a JSON file; a missing, unreadable or malformed file (or a folder) is a
+// DataError naming it.
 nlohmann::json readJsonFile(const std::string& file);
+// The same for text already read; `file` names it in errors.
+nlohmann::json parseJsonText(std::string_view text, const std::string& file);
 
 }  // namespace game

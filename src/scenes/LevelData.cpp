@@ -10,8 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr float kWorld = 5000;  // m: no level reaches farther than this from its origin
-
 struct KindName {
     EnemyKind kind;
     const char* name;
@@ -70,6 +68,7 @@ EnemyPlacement readEnemy(const DataReader& r) {
     r.onlyKeys({"kind", "part", "position", "yaw", "health", "xp", "rank", "coin", "settings"});
     EnemyPlacement e;
     e.where = r.path();
+    e.file = r.file();
     const std::string kind = r.text("kind");
     bool known = false;
     for (const auto& k : kKinds) {
@@ -111,12 +110,6 @@ EnemyPlacement readEnemy(const DataReader& r) {
     return e;
 }
 
-void checkInside(const DataReader& r, const std::string& where, const Vec3& p) {
-    auto bad = [](float v) { return std::isfinite(v) && std::fabs(v) > kWorld; };
-    if (bad(p.x) || bad(p.y) || bad(p.z))
-        r.fail(where, "lies outside the world");
-}
-
 }  // namespace
 
 const char* enemyKindName(EnemyKind kind) {
@@ -140,7 +133,9 @@ LevelData loadLevelData(const std::string& file) {
     const DataReader flight = r.child("flight");
     flight.onlyKeys({"speed", "path"});
     level.flightSpeed = flight.number("speed", 8, 0.5f, 100);
-    const auto& path = flight.node().at("path");
+    if (!flight.has("path"))
+        flight.fail("flight.path", "missing");
+    const auto& path = flight.node()["path"];
     if (!path.is_array() || path.size() < 2)
         flight.fail("flight.path", "expected at least 2 points");
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -148,7 +143,6 @@ LevelData loadLevelData(const std::string& file) {
         const Vec3 p = r.pointOf(path[i], where);
         if (!std::isfinite(p.y))
             r.fail(where, "flight points need a height: [x, y, z]");
-        checkInside(r, where, p);
         if (!level.flightPath.empty() && distance(level.flightPath.back(), p) < 0.01f) {
             r.fail(where, "repeats the point before it");
         }
@@ -175,12 +169,9 @@ LevelData loadLevelData(const std::string& file) {
                 r.pointOf(route[i], "ground.route[" + std::to_string(i) + "]"));
         }
     }
-    checkInside(r, "ground.start", level.groundStart);
-    checkInside(r, "ground.gem", level.gem);
 
     for (const DataReader& e : r.array("enemies")) {
         level.enemies.push_back(readEnemy(e));
-        checkInside(e, e.path() + ".position", level.enemies.back().position);
     }
     for (const DataReader& d : r.array("decor", false)) {
         d.onlyKeys({"kind", "position", "yaw", "scale"});

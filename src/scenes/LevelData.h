@@ -52,6 +52,7 @@ struct EnemyPlacement {
     bool coin = false;
     nlohmann::json settings = nlohmann::json::object();  // kind-specific, read by the prefab
     std::string where;                                   // "enemies[3]", for error messages
+    std::string file;                                    // the level file, for the same
 };
 
 struct DecorPlacement {

@@ -133,9 +133,18 @@ std::vector<RiverBed> riverBeds(const LevelData& data, const Terrain& terrain) {
         r.minZ = zone.center.z - zone.size.z * 0.5f;
         r.maxZ = zone.center.z + zone.size.z * 0.5f;
         float lowest = 1e9f;
-        for (float x = r.minX - kBankWidth; x <= r.maxX + kBankWidth; x += 2) {
-            for (float z = r.minZ - kBankWidth; z <= r.maxZ + kBankWidth; z += 2)
+        // Samples 2 m apart, fewer over a huge zone; counted in steps, since a float stepped
+        // by 2 stops advancing far from the origin.
+        const float spanX = r.maxX - r.minX + 2 * kBankWidth;
+        const float spanZ = r.maxZ - r.minZ + 2 * kBankWidth;
+        const int nx = static_cast<int>(std::fmin(256.0f, std::ceil(spanX / 2)));
+        const int nz = static_cast<int>(std::fmin(256.0f, std::ceil(spanZ / 2)));
+        for (int i = 0; i <= nx; ++i) {
+            const float x = r.minX - kBankWidth + spanX * static_cast<float>(i) / nx;
+            for (int j = 0; j <= nz; ++j) {
+                const float z = r.minZ - kBankWidth + spanZ * static_cast<float>(j) / nz;
                 lowest = std::fmin(lowest, terrain.heightAt(x, z));
+            }
         }
         r.bed = lowest - 1.6f;
         r.water = lowest - 0.5f;

@@ -286,7 +286,7 @@ namespace {
 struct Settings {
     DataReader r;
     Settings(const EnemyPlacement& placement)
-        : r(placement.settings, "level data", placement.where + ".settings") {}
+        : r(placement.settings, placement.file, placement.where + ".settings") {}
     float num(const char* key, float fallback, float lo, float hi) const {
         return r.number(key, fallback, lo, hi);
     }

@@ -48,6 +48,12 @@ TEST(CommandLine, RejectsBadInputNamingIt) {
         {{"--log-level", "loud"}, "loud"},
         {{"--frames", "3", "--seconds", "1"}, "not both"},
         {{"--at-frame", "3"}, "--screenshot"},
+        {{"--screenshot", "a.png", "--frames", "10", "--at-frame", "20"},
+         "--at-frame 20 comes after --frames 10"},
+        {{"--at-frame", "11", "--frames", "10", "--screenshot", "a.png"},
+         "--at-frame 11 comes after --frames 10"},
+        {{"--screenshot", "a.png", "--frames", "59"},
+         "--at-frame 60 (the default) comes after --frames 59"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
@@ -70,6 +76,24 @@ TEST(Executable, HeadlessRunAndUsageErrors) {
     auto help = ew::test::runGame({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
+
+    // Files that cannot be used: a folder for the input, a trace that cannot be written.
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string mentions;
+    } files[] = {
+        {{"--input", dir}, 2, dir + ": is a folder"},
+        {{"--trace", "/dev/full"}, 1, "cannot write the trace /dev/full"},
+        {{"--trace", dir + "/no/such/folder/trace.jsonl"}, 1, "cannot write the trace"},
+    };
+    for (const auto& f : files) {
+        std::vector<std::string> args = {"--headless", "--frames", "5", "--data-dir", dir};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        auto run = ew::test::runGame(args);
+        EXPECT_EQ(run.exitCode, f.exitCode) << f.mentions << ": " << run.err;
+        EXPECT_NE(run.err.find(f.mentions), std::string::npos) << run.err;
+    }
 
     auto scene = ew::test::runGame({"--headless", "--scene", "Nowhere", "--data-dir", dir});
     EXPECT_EQ(scene.exitCode, 2);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "scenes/LevelData.h"
 #include "scenes/Terrain.h"
@@ -92,6 +93,21 @@ TEST_F(LevelFile, ErrorsNameTheFileAndTheEntry) {
         {with("\"position\": [5, -20]", "\"position\": [5, -20000]"),
          "enemies[0].position: lies outside"},
         {with("{\"center\": [0, -5, 140], \"size\": [200, 4, 10]}", ""), "needs at least one zone"},
+        {with(", \"path\": [[0, 30, -100], [0, 30, 0], [10, 30, 100]]", ""),
+         "flight.path: missing"},
+        // Huge values are refused before they become floats (3.4e38 and more turn into infinity).
+        {with("\"center\": [0, -5, 140]", "\"center\": [0, -5, 5e7]"),
+         "ground.gameOverZones[0].center: lies outside"},
+        {with("\"center\": [0, -5, 140]", "\"center\": [1e300, -5, 140]"),
+         "ground.gameOverZones[0].center: lies outside"},
+        {with("\"size\": [200, 4, 10]", "\"size\": [200, 4, 3.5e38]"),
+         "ground.gameOverZones[0].size: lies outside"},
+        {with("\"size\": [200, 4, 10]", "\"size\": [5001, 4, 10]"),
+         "ground.gameOverZones[0].size: lies outside"},
+        {with("[10, 30, 100]]", "[10, 3.4e38, 100]]"), "flight.path[2]: lies outside"},
+        {with("\"gem\": [0, 120]", "\"gem\": [0, -1e39]"), "ground.gem: lies outside"},
+        {with("\"position\": [30, 30]", "\"position\": [30, 1e300]"),
+         "decor[0].position: lies outside"},
     };
     for (const auto& c : cases) {
         const std::string error = errorOf(c.text);
@@ -99,10 +115,70 @@ TEST_F(LevelFile, ErrorsNameTheFileAndTheEntry) {
         EXPECT_NE(error.find(c.mentions), std::string::npos) << "got: " << error;
     }
     try {
+        std::filesystem::create_directory(dir_ + "/folder.json");
+        loadLevelData(dir_ + "/folder.json");
+        FAIL() << "a folder must not load";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("folder.json: is a folder"), std::string::npos)
+            << e.what();
+    }
+    try {
         loadLevelData(dir_ + "/missing.json");
         FAIL() << "a missing file must not load";
     } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.json: cannot be read"), std::string::npos);
+    }
+}
+
+// Every error while reading levels or building a scene from them is a clean exit 1 that names
+// the file and the entry, never an abort.
+TEST(Executable, BadLevelDataEndsWithExitOne) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(defaultLevelFolder());
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string level1 = read(shipped / "level1.json");
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string s = level1;
+        const auto at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;  // empty: level1.json is a folder
+        const char* mentions;
+    } cases[] = {
+        {"settings of the wrong type", with("\"alertRange\": 28", "\"alertRange\": \"far\""),
+         "level1.json: enemies[0].settings.alertRange"},
+        {"settings that are not numbers", with("\"damage\": 5}", "\"damage\": [5]}"),
+         "level1.json: enemies[0].settings.damage"},
+        {"a huge game-over zone", with("\"center\": [32.0, -380.0]", "\"center\": [5e7, -380.0]"),
+         "level1.json: ground.gameOverZones[0].center: lies outside"},
+        {"a folder for a file", "", "level1.json: is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = ew::test::makeTempDir("badlevel");
+        fs::create_directories(fs::path(dir) / "levels");
+        for (int i = 2; i <= 5; ++i) {
+            const std::string f = "level" + std::to_string(i) + ".json";
+            fs::copy_file(shipped / f, fs::path(dir) / "levels" / f);
+        }
+        if (c.text.empty())
+            fs::create_directory(fs::path(dir) / "levels" / "level1.json");
+        else
+            std::ofstream(fs::path(dir) / "levels" / "level1.json") << c.text;
+        ASSERT_EQ(setenv("EW_ASSETS", dir.c_str(), 1), 0);
+        const auto run = ew::test::runGame(
+            {"--headless", "--level", "1", "--frames", "30", "--data-dir", dir + "/data"}, 60);
+        unsetenv("EW_ASSETS");
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
+        fs::remove_all(dir);
     }
 }
 

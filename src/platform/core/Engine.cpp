@@ -47,9 +47,10 @@ void Engine::frame(float deltaSeconds) {
     time_.gameTime += time_.frameDeltaTime;
     ++time_.frameCount;
 
-    // 1. Input.
+    // 1. Input, then work posted from other threads.
     for (auto& s : systems_)
         s->frameBegin(*this);
+    runPosted();
 
     // 2. Physics steps.
     physicsAccumulator_ = std::min(physicsAccumulator_ + time_.frameDeltaTime, kMaxPhysicsCatchUp);
@@ -95,6 +96,27 @@ void Engine::frame(float deltaSeconds) {
     compact();
     for (auto& s : systems_)
         s->endOfFrame(*this);
+}
+
+void Engine::post(std::function<void()> fn) {
+    if (!fn)
+        return;
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Engine::runPosted() {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (posted_.empty())
+            return;
+        running_.clear();
+        running_.swap(posted_);
+    }
+    // Outside the lock: a call may post again, and that waits for the next frame.
+    for (auto& fn : running_)
+        fn();
+    running_.clear();
 }
 
 // ---- objects ----

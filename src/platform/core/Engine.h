@@ -3,7 +3,7 @@
 // deferred destruction, scenes and plugged-in systems.
 //
 // One frame, in order (frame()):
-//  1. systems' frameBegin: input and UI events
+//  1. systems' frameBegin: input and UI events, then the calls other threads post()ed
 //  2. physics steps: while the accumulator holds a full 0.02 s step of scaled time,
 //     components' fixedUpdate, then systems' physicsStep (world step, contacts)
 //  3. start() of components that became active since the last frame
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,11 @@ class Engine {
     SceneManager& scenes() { return scenes_; }
     const SceneManager& scenes() const { return scenes_; }
 
+    // Hands work finished on another thread to the main loop: fn runs on the thread that calls
+    // frame(), at step 1 of the next frame, calls in the order they were posted. Safe from any
+    // thread; calls still waiting when the engine goes are dropped.
+    void post(std::function<void()> fn);
+
     // The app went to the background (a left window) or came back: tells every active
     // component.
     void notifyBackground();
@@ -174,6 +180,7 @@ class Engine {
     void compact();
     std::unique_ptr<Object> detach(Object& o);
     void loadPendingScene();
+    void runPosted();
 
     Time time_;
     double physicsAccumulator_ = 0;
@@ -190,6 +197,9 @@ class Engine {
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     SceneManager scenes_;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;   // guarded by postedMutex_
+    std::vector<std::function<void()>> running_;  // main thread only; keeps its capacity
     std::uint64_t nextId_ = 1;
     int buildDepth_ = 0;
     bool quitRequested_ = false;

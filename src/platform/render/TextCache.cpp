@@ -71,6 +71,17 @@ void* TextCache::font(int pixelSize, bool bold) {
     return f;
 }
 
+int TextCache::measure(std::string_view text, int pixelSize, bool bold) {
+    if (text.empty() || !hasFont())
+        return 0;
+    auto* f = static_cast<TTF_Font*>(font(std::clamp(pixelSize, 4, 256), bold));
+    if (f == nullptr)
+        return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, std::string(text).c_str(), &w, &h);
+    return w;
+}
+
 std::shared_ptr<TextTexture> TextCache::get(std::string_view text, int pixelSize, bool bold,
                                             int wrapWidth, TextAlign align) {
     if (text.empty() || !hasFont())

@@ -33,6 +33,9 @@ class TextCache {
     std::shared_ptr<TextTexture> get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
                                      TextAlign align);
 
+    // Width in px of one line of text at pixelSize; 0 without a font.
+    int measure(std::string_view text, int pixelSize, bool bold);
+
     // Frees textures that nobody holds and that went unused for a while.
     void endFrame();
     std::uint64_t frame() const { return frame_; }

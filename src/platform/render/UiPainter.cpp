@@ -16,6 +16,7 @@
 #include "platform/services/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/UiTree.h"
 
 namespace ew {
@@ -73,6 +74,10 @@ struct Memo {
     TextAlign align = TextAlign::Left;
     std::shared_ptr<TextTexture> texture;
     std::uint64_t seen = 0;
+    // Rich text: its pieces and their textures, made again when the text or size changes.
+    Vec2 pieceArea;
+    std::vector<ui::RunPiece> pieces;
+    std::vector<std::shared_ptr<TextTexture>> pieceTextures;
 };
 
 }  // namespace
@@ -95,6 +100,8 @@ struct UiPainter::Impl {
     UiStats stats;
 
     ~Impl() {
+        if (texts && texts->hasFont())
+            ui::setTextMeasure({});
         texts.reset();
         if (context.expired())
             return;
@@ -136,6 +143,13 @@ struct UiPainter::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         texts = std::make_unique<TextCache>(context);
+        if (texts->hasFont()) {
+            // Link spans are hit-tested with the widths the font draws them at.
+            ui::setTextMeasure([cache = texts.get()](std::string_view text, float size, bool bold) {
+                return static_cast<float>(
+                    cache->measure(text, static_cast<int>(std::lround(size)), bold));
+            });
+        }
         return true;
     }
 
@@ -323,6 +337,54 @@ struct UiPainter::Impl {
         ++stats.texts;
     }
 
+    // Each piece on its own, links in their colour with a line under them.
+    void drawRichText(const ui::RichText& t, const ui::Layout& layout, const Rect& r, float scale,
+                      const std::uint8_t* c, float alpha, Memo& m) {
+        if (t.text.empty() || !texts->hasFont())
+            return;
+        const int px = static_cast<int>(std::lround(t.fontSize * scale));
+        if (px < 2)
+            return;
+        const Vec2 area = layout.local.size();
+        if (m.text != t.text || m.pixelSize != px || m.pieceArea != area ||
+            m.align != horizontalOf(t.alignment)) {
+            m.text = t.text;
+            m.pixelSize = px;
+            m.pieceArea = area;
+            m.align = horizontalOf(t.alignment);
+            m.pieces = t.layoutPieces(area);
+            m.pieceTextures.clear();
+            for (const ui::RunPiece& p : m.pieces)
+                m.pieceTextures.push_back(texts->get(p.text, px, t.bold, 0, TextAlign::Left));
+        }
+        const Color lc = t.linkColor;
+        const std::uint8_t link[4] = {toByte(lc.r), toByte(lc.g), toByte(lc.b),
+                                      toByte(lc.a * alpha)};
+        const SpriteInfo& sq = SpriteAtlas::builtin().sprite(0);
+        for (std::size_t i = 0; i < m.pieces.size(); ++i) {
+            const std::shared_ptr<TextTexture>& tex = m.pieceTextures[i];
+            if (!tex)
+                continue;
+            tex->lastUsed = texts->frame();
+            const ui::RunPiece& p = m.pieces[i];
+            const bool isLink = !t.runs()[p.run].link.empty();
+            const float w = static_cast<float>(tex->width);
+            const float h = static_cast<float>(tex->height);
+            const float x = std::round(r.x + p.rect.x * scale);
+            const float y =
+                std::round(r.y + (p.rect.y + (p.rect.height - t.fontSize) * 0.5f) * scale);
+            open(tex->texture);
+            quad(x, y, x + w, y + h, 0, 0, 1, 1, isLink ? link : c);
+            ++stats.texts;
+            if (isLink) {
+                const float under = std::round(y + h * 0.92f);
+                open(atlasTexture);
+                quad(x, under, x + w, under + std::max(1.0f, std::round(scale * 1.5f)), sq.uv.x,
+                     sq.uv.y, sq.uv.xMax(), sq.uv.yMax(), link);
+            }
+        }
+    }
+
     UiStats draw(Engine& engine, Vec2 drawable) {
         stats = {};
         ++frame;
@@ -346,7 +408,9 @@ struct UiPainter::Impl {
                 const std::uint8_t c[4] = {toByte(col.r), toByte(col.g), toByte(col.b),
                                            toByte(col.a)};
                 Memo& memo = memos[&g];
-                if (const auto* text = dynamic_cast<const ui::Text*>(&g)) {
+                if (const auto* rich = dynamic_cast<const ui::RichText*>(&g)) {
+                    drawRichText(*rich, layout, r, scale, c, col.a, memo);
+                } else if (const auto* text = dynamic_cast<const ui::Text*>(&g)) {
                     drawText(*text, r, scale, c, memo);
                 } else if (const auto* img = dynamic_cast<const ui::Image*>(&g)) {
                     drawImage(*img, r, scale, c, memo);
