@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "WindowGameTest.h"
+#include "WindowFixture.h"
 
 namespace ew::test {
 namespace {
@@ -17,11 +17,11 @@ using nlohmann::json;
 constexpr int kGroundX = 400, kGroundY = 300;  // open ground, under no control
 constexpr int kFireButtonX = 1170, kFireButtonY = 600;
 
-using WindowInput = WindowGameTest;
+using WindowInput = WindowFixture;
 
 TEST_F(WindowInput, TapShootsDragAimsTheBreathEscapePauses) {
     // Real time, as a player plays; the time limit only guards against a hang.
-    ASSERT_NO_FATAL_FAILURE(startLevel({"--level", "1", "--seconds", "120"}));
+    launch({"--level", "1", "--seconds", "120"});
     sleepSeconds(1.5);  // the level under way, the fireball launcher ready
 
     // A tap on the open ground: press, release.
