@@ -24,7 +24,6 @@ class DailyRewardNew : public ew::Component {
 
     void start() override;
 
-    static std::string formatIso(const ew::DateTime& t);
     // ISO 8601 first, then the platform's default form.
     static std::optional<ew::DateTime> readSaved(std::string_view text);
 };
