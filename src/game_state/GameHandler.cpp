@@ -39,8 +39,9 @@ void GameHandler::stopOutcomeSounds() {
     }
 }
 
-void GameHandler::saveProgress() {
+void GameHandler::saveExperience() {
     if (XPManagerScript* keeper = XPManagerScript::instance()) {
+        ew::SettingsStore::Batch batch(ew::settings());
         keeper->Save();
         ew::settings().setInt(GameConstants::TotalXP, keeper->currentXP);
     }
@@ -56,7 +57,7 @@ void GameHandler::checkGameOver() {
     if (SoundManager* sounds = SoundManager::instance())
         sounds->playGOMusic();
     stopOutcomeSounds();
-    saveProgress();
+    saveExperience();
     pending_ = startRoutine(DelayGO(kResultDelaySeconds));
 }
 
@@ -70,10 +71,11 @@ void GameHandler::checkLevelComplete() {
     if (SoundManager* sounds = SoundManager::instance())
         sounds->playLCMusic();
     stopOutcomeSounds();
-    saveProgress();
     // The level's rewards are saved now, not after the wait: leaving the scene during the wait
-    // must not lose a completed level.
+    // must not lose a completed level. One batch: a crash keeps all of the outcome or none.
     ew::SettingsStore& store = ew::settings();
+    ew::SettingsStore::Batch batch(store);
+    saveExperience();
     const int unlocked = store.getInt(GameConstants::UnlockedLevels, 1);
     if (unlocked == GameConstants::levelIndex + 1) {
         store.setInt(GameConstants::UnlockedLevels, unlocked + 1);

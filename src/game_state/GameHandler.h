@@ -66,10 +66,12 @@ class GameHandler : public ew::Component {
 
     std::string StorePageUrl() const;
 
+    // Saves the keeper and "XP" in one batch (or in the caller's). Every level end calls it.
+    static void saveExperience();
+
   private:
     ew::Routine DelayGO(double time);
     ew::Routine DelayLC(double time);
-    void saveProgress();
     void stopOutcomeSounds();
 
     Outcome outcome_ = Outcome::None;

@@ -85,8 +85,8 @@ void ReviveOfferGate::onEnable() {
     if (b == nullptr)
         return;
     const LevelManager* lm = LevelManager::instance();
-    const PlayerStats* stats = lm != nullptr ? lm->currentPartStats() : nullptr;
-    b->setActive(stats != nullptr && stats->CurrentHealth <= 0);
+    const PlayerHealth* health = lm != nullptr ? lm->currentPartHealth() : nullptr;
+    b->setActive(health != nullptr && health->health() <= 0);
 }
 
 void SpriteCaption::lateUpdate() {

@@ -5,7 +5,9 @@
 #include "game_state/LevelFixture.h"
 #include "game_state/PickGemScript.h"
 #include "platform/services/AppInfo.h"
+#include "platform/services/ScratchDir.h"
 #include "platform/services/WebOpener.h"
+#include "platform/store/RawDb.h"
 
 namespace game {
 namespace {
@@ -164,6 +166,65 @@ TEST_F(GameHandlerTest, ProgressSurvivesLeavingDuringTheWait) {
     EXPECT_EQ(s.t.settings().getInt("coins"), 17);
     EXPECT_EQ(s.t.settings().getInt("XP"), 40);
     EXPECT_EQ(s.t.settings().getInt("XP"), s.t.settings().getInt("currentXP"));
+}
+
+// Everything one level end saves reaches the file in one commit, so a process killed at any
+// moment keeps the whole outcome or none of it.
+TEST_F(GameHandlerTest, ALevelEndIsOneCommit) {
+    enum class End { Completed, Died, Left };
+    struct Row {
+        const char* what;
+        End end;
+        int coins;     // from 30, with 12 collected
+        int unlocked;  // from 2, at level index 1
+    } rows[] = {
+        {"completed", End::Completed, 42, 3},
+        {"died", End::Died, 30, 2},
+        {"left", End::Left, 42, 2},
+    };
+    for (const Row& row : rows) {
+        GameConstants::reset();
+        GameConstants::levelIndex = 1;
+        ew::test::ScratchDir dir;
+        auto file = ew::SettingsStore::open(dir.path());
+        LevelScene s;
+        ew::ScopedSettings useFile(*file);
+        file->setInt("coins", 30);
+        file->setInt("unlockedlevels", 2);
+        s.playerLevel = 2;
+        s.build();
+        s.level->CurrentCoinsCollected = 12;
+        s.keeper->currentXP = 77;
+        file->flush();
+        ASSERT_EQ(ew::test::walCommits(file->filePath()), 0);
+
+        switch (row.end) {
+            case End::Completed:
+                GameConstants::LevelComplete = true;
+                s.t.step();
+                break;
+            case End::Died:
+                s.tdStats->TakeDamage(1000);
+                s.t.step();
+                break;
+            case End::Left:
+                s.level->LeaveGame();  // the leave saves the whole outcome itself
+                break;
+        }
+        EXPECT_EQ(ew::test::walCommits(file->filePath()), 1) << row.what;
+        auto reader = ew::SettingsStore::open(dir.path());
+        EXPECT_EQ(reader->getInt("coins"), row.coins) << row.what;
+        EXPECT_EQ(reader->getInt("unlockedlevels"), row.unlocked) << row.what;
+        EXPECT_EQ(reader->getInt("XP"), 77) << row.what;
+        EXPECT_EQ(reader->getInt("currentXP"), 77) << row.what;
+        EXPECT_EQ(reader->getInt("currentLevel"), 2) << row.what;
+        EXPECT_EQ(reader->getInt("MaxLevelCap"), 100) << row.what;
+
+        s.t.runSeconds(2.5);
+        EXPECT_TRUE(s.resultPanel->activeSelf()) << row.what;
+        EXPECT_EQ(file->getInt("coins"), row.coins) << row.what << ": banked once";
+        EXPECT_EQ(file->getInt("XP"), 77) << row.what;
+    }
 }
 
 // One outcome per play: a completed level stays completed when the dragon dies during the wait.

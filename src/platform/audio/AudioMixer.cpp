@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,7 +100,7 @@ void AudioMixer::lateFrame(Engine& /*engine*/) {
     for (const AudioSource* s : sources_) {
         const float group = (s->music ? music_ : effects_) * master_;
         s->forEachVoice([&](const AudioSource::VoiceState& v) {
-            building_.push_back({v.id, *v.clip, v.position, v.gain * group, v.loop});
+            building_.push_back({v.id, *v.clip, v.position, v.gain * group, v.loop, v.pitch});
         });
     }
     lastSnapshotSize_ = building_.size();
@@ -131,10 +132,11 @@ void AudioMixer::render(float* out, int frameCount) {
             if (it != playing_.end()) {
                 it->gain = s.gain;
                 it->loop = s.loop;
+                it->pitch = s.pitch;
                 it->seen = true;
             } else {
-                const auto cursor = static_cast<std::size_t>(s.position * AudioClip::kSampleRate);
-                playing_.push_back({s.id, s.clip, cursor, s.gain, s.loop, true});
+                const double cursor = std::floor(s.position * AudioClip::kSampleRate);
+                playing_.push_back({s.id, s.clip, cursor, s.gain, s.loop, s.pitch, true});
             }
         }
         std::erase_if(playing_, [](const Playing& p) { return !p.seen; });
@@ -144,15 +146,34 @@ void AudioMixer::render(float* out, int frameCount) {
         const std::size_t n = samples.size();
         if (n == 0 || p.gain <= 0)
             continue;
+        if (p.pitch == 1.0f) {
+            auto cursor = static_cast<std::size_t>(p.cursor);
+            for (int i = 0; i < frameCount; ++i) {
+                if (cursor >= n) {
+                    // A finished voice stays listed until the main loop drops it, so that a
+                    // late snapshot cannot start its tail again.
+                    if (!p.loop)
+                        break;
+                    cursor = 0;
+                }
+                out[i] += samples[cursor++] * p.gain;
+            }
+            p.cursor = static_cast<double>(cursor);
+            continue;
+        }
+        // Another pitch reads between samples, linearly.
+        const double len = static_cast<double>(n);
         for (int i = 0; i < frameCount; ++i) {
-            if (p.cursor >= n) {
-                // A finished voice stays listed until the main loop drops it, so that a late
-                // snapshot cannot start its tail again.
+            if (p.cursor >= len) {
                 if (!p.loop)
                     break;
-                p.cursor = 0;
+                p.cursor = std::fmod(p.cursor, len);
             }
-            out[i] += samples[p.cursor++] * p.gain;
+            const auto k = static_cast<std::size_t>(p.cursor);
+            const float frac = static_cast<float>(p.cursor - static_cast<double>(k));
+            const float next = k + 1 < n ? samples[k + 1] : (p.loop ? samples[0] : 0.0f);
+            out[i] += (samples[k] + (next - samples[k]) * frac) * p.gain;
+            p.cursor += p.pitch;
         }
     }
     for (int i = 0; i < frameCount; ++i)

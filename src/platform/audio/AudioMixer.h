@@ -62,13 +62,15 @@ class AudioMixer : public EngineSystem {
         double position = 0;  // s
         float gain = 0;
         bool loop = false;
+        float pitch = 1;
     };
     struct Playing {
         std::uint64_t id = 0;
         ClipPtr clip;
-        std::size_t cursor = 0;  // sample
+        double cursor = 0;  // sample, fractional when the pitch is not 1
         float gain = 0;
         bool loop = false;
+        float pitch = 1;
         bool seen = false;
     };
     static void deviceCallback(void* self, std::uint8_t* stream, int bytes);

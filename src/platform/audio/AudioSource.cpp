@@ -16,12 +16,16 @@ double AudioSource::clockNow() const {
     return Component::time().unscaledTime;
 }
 
-bool AudioSource::sounding(const Voice& v, double now) {
-    return v.loop ? v.clip->sampleCount() > 0 : now - v.started < v.clip->length();
+double AudioSource::played(const Voice& v, double now) const {
+    return v.phase + (now - v.phaseAt) * pitch_;
 }
 
-double AudioSource::position(const Voice& v, double now) {
-    const double elapsed = now - v.started;
+bool AudioSource::sounding(const Voice& v, double now) const {
+    return v.loop ? v.clip->sampleCount() > 0 : played(v, now) < v.clip->length();
+}
+
+double AudioSource::position(const Voice& v, double now) const {
+    const double elapsed = played(v, now);
     const double len = v.clip->length();
     return v.loop && len > 0 ? std::fmod(elapsed, len) : std::min(elapsed, len);
 }
@@ -31,12 +35,24 @@ void AudioSource::dropFinished() {
     std::erase_if(voices_, [&](const Voice& v) { return !sounding(v, now); });
 }
 
+void AudioSource::setPitch(float pitch) {
+    const float p = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.0f, 10.0f);
+    if (p == pitch_)
+        return;
+    const double now = clockNow();
+    for (Voice& v : voices_) {
+        v.phase = played(v, now);
+        v.phaseAt = now;
+    }
+    pitch_ = p;
+}
+
 void AudioSource::play() {
     if (!clip || !isActiveAndEnabled())
         return;
     std::erase_if(voices_, [](const Voice& v) { return v.main; });
     dropFinished();
-    voices_.push_back({gNextVoiceId++, clip, clockNow(), 1.0f, loop, true});
+    voices_.push_back({gNextVoiceId++, clip, 0.0, clockNow(), 1.0f, loop, true});
 }
 
 void AudioSource::stop() {
@@ -47,7 +63,8 @@ void AudioSource::playOneShot(ClipPtr oneShot, float volumeScale) {
     if (!oneShot || !isActiveAndEnabled())
         return;
     dropFinished();
-    voices_.push_back({gNextVoiceId++, std::move(oneShot), clockNow(), volumeScale, false, false});
+    voices_.push_back(
+        {gNextVoiceId++, std::move(oneShot), 0.0, clockNow(), volumeScale, false, false});
 }
 
 bool AudioSource::isPlaying() const {

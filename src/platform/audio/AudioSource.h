@@ -25,6 +25,11 @@ class AudioSource : public Component {
     bool playOnEnable = false;  // play() every time the source becomes active
     bool music = false;         // mixed at the music volume instead of the effects volume
 
+    // Playback speed of every voice of this source, 0..10: 2 plays an octave up and twice as
+    // fast. Positions and ends follow the changes from the moment they are made.
+    float pitch() const { return pitch_; }
+    void setPitch(float pitch);
+
     // Starts clip from the beginning, replacing the clip already playing (one-shots go on).
     // Does nothing without a clip or while the source is inactive.
     void play();
@@ -46,6 +51,7 @@ class AudioSource : public Component {
         double position = 0;  // s
         float gain = 0;       // volume x one-shot scale
         bool loop = false;
+        float pitch = 1;
     };
     template <class F>
     void forEachVoice(F&& f) const {
@@ -53,7 +59,7 @@ class AudioSource : public Component {
         for (const Voice& v : voices_) {
             if (!sounding(v, now))
                 continue;
-            f(VoiceState{v.id, &v.clip, position(v, now), volume * v.scale, v.loop});
+            f(VoiceState{v.id, &v.clip, position(v, now), volume * v.scale, v.loop, pitch_});
         }
     }
 
@@ -65,20 +71,23 @@ class AudioSource : public Component {
     struct Voice {
         std::uint64_t id = 0;
         ClipPtr clip;
-        double started = 0;  // unscaled engine time
+        double phase = 0;    // s into the clip (not wrapped) at phaseAt
+        double phaseAt = 0;  // unscaled engine time
         float scale = 1.0f;
         bool loop = false;
         bool main = false;  // started by play()
     };
 
     double clockNow() const;
-    static bool sounding(const Voice& v, double now);
-    static double position(const Voice& v, double now);
+    double played(const Voice& v, double now) const;  // s of the clip, not wrapped
+    bool sounding(const Voice& v, double now) const;
+    double position(const Voice& v, double now) const;
     void dropFinished();
 
     std::vector<Voice> voices_;
     AudioMixer* mixer_ = nullptr;
     bool awakePlayDone_ = false;
+    float pitch_ = 1;
 };
 
 }  // namespace ew

@@ -303,6 +303,9 @@ std::unique_ptr<SettingsStore> inMemoryAfterError(const std::string& message) {
 SettingsStore::SettingsStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(file)) {}
 
 SettingsStore::~SettingsStore() {
+    if (batchDepth_ > 0) {
+        Log::error("SettingsStore: closed inside a batch; its settings are not saved");
+    }
     sqlite3_finalize(find_);
     sqlite3_finalize(upsert_);
     sqlite3_close(db_);
@@ -481,6 +484,11 @@ sqlite3_stmt* SettingsStore::beginWrite(std::string_view key, std::string_view k
         Log::error("SettingsStore: no database; " + quoted(key) + " is not saved");
         return nullptr;
     }
+    if (batchFailed_) {
+        // Written alone, the rest of a failed batch would leave a part of it behind.
+        Log::error("SettingsStore: " + quoted(key) + " is not saved: its batch failed");
+        return nullptr;
+    }
     bindText(upsert_, 1, key);
     bindText(upsert_, 2, kind);
     return upsert_;
@@ -490,6 +498,7 @@ void SettingsStore::endWrite(std::string_view key) {
     const int rc = sqlite3_step(upsert_);
     if (rc != SQLITE_DONE) {
         Log::error("SettingsStore: cannot save " + quoted(key) + ": " + sqlite3_errmsg(db_));
+        batchFailed_ = batchDepth_ > 0;
     }
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
@@ -518,6 +527,56 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
         bindText(statement, 3, value);
         endWrite(key);
     }
+}
+
+bool SettingsStore::execute(const char* sql) {
+    if (db_ == nullptr) {
+        return false;
+    }
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::error(std::string("SettingsStore: ") + sql + " failed: " + sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::begin() {
+    if (batchDepth_++ > 0) {
+        return;
+    }
+    // IMMEDIATE takes the write lock now, so a batch never fails half way for want of it.
+    batchFailed_ = !execute("BEGIN IMMEDIATE");
+}
+
+bool SettingsStore::commit() {
+    if (batchDepth_ == 0) {
+        Log::error("SettingsStore: commit without a batch");
+        return false;
+    }
+    if (--batchDepth_ > 0) {
+        return !batchFailed_;
+    }
+    const bool failed = std::exchange(batchFailed_, false);
+    // SQLite ends the transaction by itself after some errors; then there is nothing to end.
+    const bool open = db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+    if (failed) {
+        if (open) {
+            execute("ROLLBACK");
+        }
+        Log::error("SettingsStore: a batch of settings was not saved");
+        return false;
+    }
+    if (!open) {
+        return false;
+    }
+    if (!execute("COMMIT")) {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            execute("ROLLBACK");
+        }
+        return false;
+    }
+    return true;
 }
 
 void SettingsStore::flush() {

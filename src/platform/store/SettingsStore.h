@@ -2,14 +2,16 @@
 
 // The saved-settings store: typed values under text keys, kept in one SQLite file.
 //
-// Every set is its own committed transaction in a write-ahead log, so a process killed at any
-// moment keeps every write that had returned. A getter for a missing key, or for a key saved
+// Every set, or every batch of sets, is its own committed transaction in a write-ahead log, so a
+// process killed at any moment keeps every write that had returned, and a batch whole or not at
+// all. A getter for a missing key, or for a key saved
 // with another kind, returns the caller's default. Keys are never deleted. Main loop only.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,6 +41,31 @@ class SettingsStore {
     void setFloat(std::string_view key, float value);  // NaN and infinities round-trip
     void setString(std::string_view key, std::string_view value);
 
+    // A batch: the sets between begin() and commit() reach the file as one transaction, so a
+    // process killed at any moment keeps all of them or none. Batches nest; only the outermost
+    // commit writes. Reads inside a batch see its sets. Once a set of the batch fails, its later
+    // sets are dropped and commit() rolls the whole batch back and returns false.
+    void begin();
+    bool commit();
+    bool inBatch() const { return batchDepth_ > 0; }
+
+    // Begins a batch and commits it at the end of the scope unless commit() came first.
+    class Batch {
+      public:
+        explicit Batch(SettingsStore& store) : store_(&store) { store_->begin(); }
+        ~Batch() { commit(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        bool commit() {
+            SettingsStore* store = std::exchange(store_, nullptr);
+            return store == nullptr || store->commit();
+        }
+
+      private:
+        SettingsStore* store_;
+    };
+
     // The explicit flush request: checkpoints the write-ahead log into the main file.
     void flush();
 
@@ -61,11 +88,14 @@ class SettingsStore {
     sqlite3_stmt* beginWrite(std::string_view key, std::string_view kind);
     void endWrite(std::string_view key);
     bool prepareStatements();
+    bool execute(const char* sql);  // logs a failure
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* find_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::filesystem::path file_;
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
 };
 
 // The process-wide store used by the game. Does not take ownership; nullptr returns to the

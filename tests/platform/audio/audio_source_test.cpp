@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -277,6 +278,35 @@ TEST_F(AudioTest, MixerFollowsEachVoiceFromWhereItWas) {
     engine.frame(kDt);  // a new snapshot keeps the device's own cursor
     std::vector<float> c = render(1);
     EXPECT_FLOAT_EQ(c[0], static_cast<float>(at + 8) / 100000.0f);
+}
+
+TEST_F(AudioTest, PitchSpeedsUpPlaybackFromTheMomentItChanges) {
+    AudioSource& s = source();
+    s.clip = rampClip(1.0);
+    s.play();
+    seconds(0.25);
+    s.setPitch(2);
+    seconds(0.25);
+    EXPECT_NEAR(s.time(), 0.25 + 0.5, 1e-6);
+    seconds(0.125);  // 0.25 s of clip left at twice the speed
+    EXPECT_FALSE(s.isPlaying());
+    s.setPitch(-3);  // kept within 0..10
+    EXPECT_FLOAT_EQ(s.pitch(), 0);
+    s.setPitch(1e9f);
+    EXPECT_FLOAT_EQ(s.pitch(), 10);
+}
+
+TEST_F(AudioTest, MixerReadsAPitchedVoiceBetweenSamples) {
+    AudioSource& s = source();
+    s.clip = rampClip(1.0);
+    s.setPitch(1.5f);
+    s.play();
+    engine.frame(kDt);  // places the voice 0.1875 s in
+    const float at = std::floor(static_cast<float>(kDt * 1.5 * AudioClip::kSampleRate));
+    const std::vector<float> a = render(3);
+    EXPECT_NEAR(a[0], at / 100000.0f, 1e-6f);
+    EXPECT_NEAR(a[1], (at + 1.5f) / 100000.0f, 1e-6f);
+    EXPECT_NEAR(a[2], (at + 3.0f) / 100000.0f, 1e-6f);
 }
 
 TEST_F(AudioTest, StoppedAndDeactivatedSourcesLeaveTheMix) {
