@@ -118,6 +118,13 @@ PlayerHealth* LevelManager::groundHealth() const {
     return componentOf<PlayerHealth>(TPSPlayer);
 }
 
+void LevelManager::ShieldDragons(bool on) {
+    for (PlayerHealth* health : {topDownHealth(), groundHealth()}) {
+        if (health != nullptr)
+            health->setShielded(on);
+    }
+}
+
 PlayerHealth* LevelManager::currentPartHealth() const {
     return GameConstants::levelPart != 0 ? groundHealth() : topDownHealth();
 }

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Graphic.h"
+#include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Terrain.h"
 
@@ -113,6 +114,10 @@ void BackKeyPause::update() {
     if (input_ == nullptr || !input_->backPressed())
         return;
     ++presses;
+    if (LeaveConfirmation* question = leave.get(); question != nullptr && question->isOpen()) {
+        question->No();
+        return;
+    }
     GameHandler* handler = GameHandler::instance();
     if (handler == nullptr || handler->outcomePendingOrShown())
         return;

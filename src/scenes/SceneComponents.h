@@ -18,6 +18,7 @@ namespace game {
 
 class DiveAttackScript;
 class DragonController;
+class LeaveConfirmation;
 
 // Keeps the dive's detection volume in the world only while a dive is armed, so arrows and
 // pickups never meet it while the dragon cruises.
@@ -74,8 +75,10 @@ class SpriteCaption : public ew::Component {
 };
 
 // The back key (Escape) of the level scene: opens the pause menu, or closes it again.
+// An open leave question takes the back key first: it closes the question.
 class BackKeyPause : public ew::Component {
   public:
+    ew::Ref<LeaveConfirmation> leave;
     int presses = 0;  // back-key presses seen, for tests and the log
     void start() override;
     void update() override;
