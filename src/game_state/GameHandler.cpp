@@ -2,6 +2,7 @@
 
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
+#include "game_state/SavedValues.h"
 #include "game_state/SceneNames.h"
 #include "game_state/SoundManager.h"
 #include "game_state/XPManagerScript.h"
@@ -86,7 +87,8 @@ void GameHandler::checkLevelComplete() {
     ew::SettingsStore& store = ew::settings();
     ew::SettingsStore::Batch batch(store);
     saveExperience();
-    const int unlocked = store.getInt(GameConstants::UnlockedLevels, 1);
+    const int unlocked =
+        SavedValues::unlockedLevels(store.getInt(GameConstants::UnlockedLevels, 1));
     if (unlocked == GameConstants::levelIndex + 1) {
         store.setInt(GameConstants::UnlockedLevels, unlocked + 1);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game_state/GameConstants.h"
 #include "game_state/GameHandler.h"
 #include "game_state/LevelFixture.h"
@@ -91,7 +93,13 @@ TEST_F(GameHandlerTest, UnlockRule) {
         {2, 3, 4},   // the highest unlocked level unlocks the next
         {2, 4, 4},   // a replay unlocks nothing
         {0, -1, 2},  // no key reads as 1
-        {1, 5, 5},  {4, 5, 6},
+        {1, 5, 5},
+        {4, 5, 6},
+        // Values nobody wrote: 0 and below count as 1; past the last level nothing changes.
+        {0, 0, 2},
+        {1, 0, 0},
+        {4, 99, 99},
+        {4, 6, 6},
     };
     for (const Row& row : rows) {
         GameConstants::reset();
@@ -124,6 +132,26 @@ TEST_F(GameHandlerTest, CoinsAreBankedOnCompletionOnly) {
         s.t.runSeconds(2.5);
         EXPECT_TRUE(s.resultPanel->activeSelf());
         EXPECT_EQ(s.t.settings().getInt("coins"), completed ? 42 : 30) << "once only";
+    }
+}
+
+// A balance saturates instead of wrapping, and a negative one counts as 0.
+TEST_F(GameHandlerTest, BankedCoinsSaturateAndANegativeBalanceCountsAsZero) {
+    const struct {
+        int stored, collected, after;
+    } rows[] = {
+        {INT_MAX - 5, 12, INT_MAX},
+        {INT_MAX, 12, INT_MAX},
+        {-40, 12, 12},
+        {30, 12, 42},
+    };
+    for (const auto& row : rows) {
+        GameConstants::reset();
+        LevelScene s;
+        s.t.settings().setInt("coins", row.stored);
+        s.build();
+        complete(s, row.collected);
+        EXPECT_EQ(s.t.settings().getInt("coins"), row.after) << row.stored;
     }
 }
 
