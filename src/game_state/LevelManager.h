@@ -70,6 +70,7 @@ class LevelManager : public ew::Component {
     // The game-over zone ended the play: a revive then puts the ground dragon back at the
     // ground start point instead of leaving it inside the zone.
     void MarkGameOverZoneFailure() { zoneFailure_ = true; }
+    bool failedInGameOverZone() const { return zoneFailure_; }
 
     PlayerHealth* topDownHealth() const;
     PlayerHealth* groundHealth() const;
