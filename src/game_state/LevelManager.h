@@ -72,6 +72,10 @@ class LevelManager : public ew::Component {
     void MarkGameOverZoneFailure() { zoneFailure_ = true; }
     bool failedInGameOverZone() const { return zoneFailure_; }
 
+    // Both dragons ignore hits while on: the watcher turns it on when it acts on an outcome,
+    // a revive turns it off.
+    void ShieldDragons(bool on);
+
     PlayerHealth* topDownHealth() const;
     PlayerHealth* groundHealth() const;
     PlayerHealth* currentPartHealth() const;
