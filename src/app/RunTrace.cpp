@@ -110,6 +110,15 @@ void RunTrace::lateFrame(ew::Engine& engine) {
             counts_.backKeyPresses = back->presses;
             event("back_key", "\"count\":" + std::to_string(back->presses));
         }
+        // The window's background and foreground notices, as the level received them.
+        if (back->backgrounds != counts_.backgrounds) {
+            counts_.backgrounds = back->backgrounds;
+            event("app_background", "\"count\":" + std::to_string(back->backgrounds));
+        }
+        if (back->foregrounds != counts_.foregrounds) {
+            counts_.foregrounds = back->foregrounds;
+            event("app_foreground", "\"count\":" + std::to_string(back->foregrounds));
+        }
     }
 
     const game::GameHandler* handler = handler_.get();

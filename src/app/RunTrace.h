@@ -9,6 +9,7 @@
 //   {"frame":140,"time":2.33,"event":"breath_off","frames":45,"aim":[4.1,0.2,29.7]}
 //   {"frame":150,"time":2.5,"event":"back_key","count":1}
 //   {"frame":150,"time":2.5,"event":"pause_shown"}
+//   {"frame":160,"time":2.67,"event":"app_background","count":1}   (the window was left)
 //   {"frame":170,"time":2.83,"event":"part","part":1}
 //   {"frame":200,"time":3.33,"event":"leave_asked"}       (and "leave_closed")
 //   {"frame":230,"time":3.83,"event":"outcome","outcome":"failed"}   (or "completed")
@@ -43,6 +44,8 @@ struct TraceCounts {
     long fireballs = 0;
     long breathFrames = 0;
     int backKeyPresses = 0;
+    int backgrounds = 0;
+    int foregrounds = 0;
     int pauseShown = 0;
     bool pauseOpen = false;  // at the end of the run
     int levelPart = 0;       // at the end of the run

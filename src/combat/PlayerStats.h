@@ -20,6 +20,11 @@ class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage>, public P
     void receive(const msg::TakeDamage& m) override { TakeDamage(m.damage); }
     int health() const override { return CurrentHealth; }
     void setHealth(int health) override { CurrentHealth = health; }
+    bool shielded() const override { return shielded_; }
+    void setShielded(bool on) override { shielded_ = on; }
+
+  private:
+    bool shielded_ = false;
 };
 
 }  // namespace game

@@ -73,6 +73,7 @@ class GameHandler : public ew::Component {
     ew::Routine DelayGO(double time);
     ew::Routine DelayLC(double time);
     void stopOutcomeSounds();
+    void actOn(Outcome outcome);
 
     Outcome outcome_ = Outcome::None;
     ew::RoutineHandle pending_;

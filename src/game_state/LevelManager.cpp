@@ -6,6 +6,7 @@
 #include "game_state/GameHandler.h"
 #include "game_state/LevelMessages.h"
 #include "game_state/PlayerHealth.h"
+#include "game_state/SavedValues.h"
 #include "game_state/SoundManager.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/anim/Animator.h"
@@ -118,6 +119,13 @@ PlayerHealth* LevelManager::groundHealth() const {
     return componentOf<PlayerHealth>(TPSPlayer);
 }
 
+void LevelManager::ShieldDragons(bool on) {
+    for (PlayerHealth* health : {topDownHealth(), groundHealth()}) {
+        if (health != nullptr)
+            health->setShielded(on);
+    }
+}
+
 PlayerHealth* LevelManager::currentPartHealth() const {
     return GameConstants::levelPart != 0 ? groundHealth() : topDownHealth();
 }
@@ -154,7 +162,8 @@ void LevelManager::BankCoins() {
     if (fresh <= 0)
         return;
     ew::SettingsStore& store = ew::settings();
-    store.setInt(GameConstants::TotalCoins, store.getInt(GameConstants::TotalCoins, 0) + fresh);
+    const int stored = SavedValues::coins(store.getInt(GameConstants::TotalCoins, 0));
+    store.setInt(GameConstants::TotalCoins, SavedValues::add(stored, fresh));
     bankedCoins_ = CurrentCoinsCollected;
 }
 

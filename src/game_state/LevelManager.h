@@ -71,6 +71,10 @@ class LevelManager : public ew::Component {
     // ground start point instead of leaving it inside the zone.
     void MarkGameOverZoneFailure() { zoneFailure_ = true; }
 
+    // Both dragons ignore hits while on: the watcher turns it on when it acts on an outcome,
+    // a revive turns it off.
+    void ShieldDragons(bool on);
+
     PlayerHealth* topDownHealth() const;
     PlayerHealth* groundHealth() const;
     PlayerHealth* currentPartHealth() const;

@@ -110,6 +110,16 @@ void BackKeyPause::start() {
     input_ = ew::InputSystem::of(engine());
 }
 
+void BackKeyPause::onAppBackground() {
+    ++backgrounds;
+    GameHandler* handler = GameHandler::instance();
+    if (handler == nullptr || handler->outcomePendingOrShown())
+        return;
+    ew::Object* pause = handler->PausePanel.get();
+    if (pause == nullptr || !pause->activeSelf())
+        handler->onPause();
+}
+
 void BackKeyPause::update() {
     if (input_ == nullptr || !input_->backPressed())
         return;

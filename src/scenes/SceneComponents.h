@@ -75,13 +75,19 @@ class SpriteCaption : public ew::Component {
 };
 
 // The back key (Escape) of the level scene: opens the pause menu, or closes it again.
-// An open leave question takes the back key first: it closes the question.
+// An open leave question takes the back key first: it closes the question. Leaving the window
+// pauses too, as a phone app going to the background does; coming back leaves the pause menu up
+// for the player to close.
 class BackKeyPause : public ew::Component {
   public:
     ew::Ref<LeaveConfirmation> leave;
-    int presses = 0;  // back-key presses seen, for tests and the log
+    int presses = 0;      // back-key presses seen, for tests and the log
+    int backgrounds = 0;  // times the window was left
+    int foregrounds = 0;  // and came back to
     void start() override;
     void update() override;
+    void onAppBackground() override;
+    void onAppForeground() override { ++foregrounds; }
 
   private:
     ew::InputSystem* input_ = nullptr;
