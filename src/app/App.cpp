@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
@@ -33,8 +34,11 @@ constexpr long kDefaultScreenshotFrame = 60;
 std::string startScene(const Options& o) {
     if (!o.scene.empty())
         return o.scene;
-    // The start-up scene and the menus come later; until then a run starts in the levels.
-    return game::scene_names::kLevels;
+    // A picked level (and, for now, the bot) goes straight into the levels; a plain run starts
+    // where every launch starts, at build index 0.
+    if (o.level > 0 || o.autoplay)
+        return game::scene_names::kLevels;
+    return game::scene_names::kStartup;
 }
 
 // What the main menu does when a level is picked: a keeper that survives the load carries
@@ -150,6 +154,13 @@ int run(const Options& o) {
         }
     }
 
+    std::optional<ew::ManualClock> fixedClock;
+    std::optional<ew::ScopedClock> scopedClock;
+    if (o.localTime) {
+        fixedClock.emplace(*o.localTime);
+        scopedClock.emplace(*fixedClock);
+    }
+
     std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dataDir);
     ew::setSettings(store.get());
     int code = 0;
@@ -169,7 +180,11 @@ int run(const Options& o) {
             std::fprintf(stderr, "emberwing: unknown scene '%s'\n", scene.c_str());
             code = 2;
         } else {
-            pickLevel(engine, o.level > 0 ? o.level : 1);
+            // The menus pick the level themselves.
+            if (o.level > 0 ||
+                (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
+                pickLevel(engine, o.level > 0 ? o.level : 1);
+            }
             Session session{o, engine, renderer, std::move(script), nullptr};
             // Scenes are built from data at any load, the first one or a restart.
             try {

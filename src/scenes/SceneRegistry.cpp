@@ -10,6 +10,7 @@
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
 #include "scenes/LevelScene.h"
+#include "scenes/MenuScenes.h"
 
 namespace game {
 
@@ -27,6 +28,8 @@ void registerGameScenes(ew::Engine& engine) {
         engine.scenes().registerScene(entry.name, entry.buildIndex,
                                       [](ew::Engine& e) { addKeeper(e); });
     }
+    engine.scenes().registerScene(scene_names::kStartup, 0, buildStartupScene);
+    engine.scenes().registerScene(scene_names::kMainMenu, 1, buildMainMenuScene);
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
     engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
 }
