@@ -6,9 +6,11 @@
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
+#include "scenes/GameSprites.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/TutorialScene.h"
@@ -43,6 +45,7 @@ void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
     auto& mixer = engine.addSystem<ew::AudioMixer>(withAudioDevice ? ew::AudioMixer::Mode::Device
                                                                    : ew::AudioMixer::Mode::Silent);
     audio_settings::apply(mixer);
+    ew::SpriteAtlas::addSprites(gameSprites());  // before a renderer draws the first frame
 }
 
 }  // namespace game
