@@ -24,6 +24,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -189,6 +190,8 @@ int run(const Options& o) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            if (window)
+                game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
             if (window)
                 session.pad = std::make_unique<GamepadRelay>();
