@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "app/Autoplay.h"
+#include "app/CarAutoplay.h"
 #include "app/InputScript.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
+#include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
@@ -21,6 +23,7 @@
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
+#include "scenes/DrivingScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneRegistry.h"
 
@@ -52,6 +55,7 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
 };
 
 // Runs frames until the limit, a quit, or a failure; returns the exit code.
@@ -75,6 +79,11 @@ int loop(Session& s) {
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
+                break;
+        }
+        if (s.carBot) {
+            s.carBot->beforeFrame(engine);
+            if (s.carBot->finished())
                 break;
         }
         float dt = o.dt;
@@ -134,6 +143,7 @@ int run(const Options& o) {
     }
     try {
         game::levelCatalog();
+        game::drivingCatalog();
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
         return 1;
@@ -170,11 +180,15 @@ int run(const Options& o) {
             code = 2;
         } else {
             pickLevel(engine, o.level > 0 ? o.level : 1);
-            Session session{o, engine, renderer, std::move(script), nullptr};
+            game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
+            Session session{o, engine, renderer, std::move(script), nullptr, nullptr};
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);
-                if (o.autoplay)
+                const bool driving = scene == game::scene_names::kDriving;
+                if (o.autoplay && driving)
+                    session.carBot = std::make_unique<CarAutoplay>(o.level > 0 ? o.level : 1);
+                else if (o.autoplay)
                     session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
                 code = loop(session);
             } catch (const game::DataError& e) {
@@ -188,6 +202,10 @@ int run(const Options& o) {
             if (session.bot) {
                 // The summary goes out even when a frame or time limit ended the run first.
                 std::printf("%s\n", session.bot->summary().toJson().c_str());
+                std::fflush(stdout);
+            }
+            if (session.carBot) {
+                std::printf("%s\n", session.carBot->summary().toJson().c_str());
                 std::fflush(stdout);
             }
         }

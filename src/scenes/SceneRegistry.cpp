@@ -9,6 +9,7 @@
 #include "platform/ui/EventSystem.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
+#include "scenes/DrivingScene.h"
 #include "scenes/LevelScene.h"
 
 namespace game {
@@ -29,6 +30,8 @@ void registerGameScenes(ew::Engine& engine) {
     }
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
     engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
+    engine.scenes().registerScene(scene_names::kDriving, 5, buildDrivingScene);
+    engine.scenes().registerScene(scene_names::kDrivingSelection, 6, buildCarLevelSelection);
 }
 
 void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
