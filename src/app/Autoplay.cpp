@@ -436,8 +436,8 @@ void Autoplay::State::observe(ew::Engine& e) {
     summary.seconds = e.time().gameTime - startGameTime;
     if (const game::LevelManager* manager = lm.get()) {
         summary.coins = manager->CurrentCoinsCollected;
-        if (const game::PlayerStats* stats = manager->currentPartStats())
-            summary.health = stats->CurrentHealth;
+        if (const game::PlayerHealth* health = manager->currentPartHealth())
+            summary.health = health->health();
     }
     if (const game::XPManagerScript* keeper = game::XPManagerScript::instance())
         summary.xp = keeper->currentXP - xpAtStart;

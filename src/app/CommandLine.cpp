@@ -20,6 +20,7 @@ bool parseNumber(std::string_view text, T& out) {
 const char* usageText() {
     return "Usage: emberwing [options]\n"
            "  --help                 show this text\n"
+           "  --version              print the version and exit\n"
            "  --headless             run without a window (tests, bots, benchmarks)\n"
            "  --scene NAME           start in scene NAME (default: the start-up scene;\n"
            "                         with --level: GamePlayTPS)\n"
@@ -57,6 +58,8 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
         std::string_view v;
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
         } else if (flag == "--headless") {
             o.headless = true;
         } else if (flag == "--autoplay") {

@@ -14,6 +14,7 @@ enum class StartPart { Flight, Ground };
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool autoplay = false;
     std::string scene;  // empty: the game's own start scene

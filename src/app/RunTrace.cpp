@@ -9,6 +9,7 @@
 #include "game_state/GameHandler.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "scenes/LeaveConfirmation.h"
 #include "scenes/SceneComponents.h"
 
 namespace app {
@@ -57,7 +58,11 @@ void RunTrace::bind(ew::Engine& engine) {
     breath_ = engine.findFirst<game::DragToBreatheFireScript>();
     backKey_ = engine.findFirst<game::BackKeyPause>();
     handler_ = game::GameHandler::instance();
+    leave_ = engine.findFirst<game::LeaveConfirmation>();
     breathing_ = false;
+    leaveOpen_ = false;
+    outcome_ = 0;
+    resultOpen_ = false;
     if (auto* launcher = engine.findFirst<game::TapToShootScript>();
         launcher != nullptr && launcher->FireBall) {
         // Counted where the copies are made, so no per-frame search for new fireballs.
@@ -105,6 +110,15 @@ void RunTrace::lateFrame(ew::Engine& engine) {
             counts_.backKeyPresses = back->presses;
             event("back_key", "\"count\":" + std::to_string(back->presses));
         }
+        // The window's background and foreground notices, as the level received them.
+        if (back->backgrounds != counts_.backgrounds) {
+            counts_.backgrounds = back->backgrounds;
+            event("app_background", "\"count\":" + std::to_string(back->backgrounds));
+        }
+        if (back->foregrounds != counts_.foregrounds) {
+            counts_.foregrounds = back->foregrounds;
+            event("app_foreground", "\"count\":" + std::to_string(back->foregrounds));
+        }
     }
 
     const game::GameHandler* handler = handler_.get();
@@ -115,6 +129,28 @@ void RunTrace::lateFrame(ew::Engine& engine) {
         if (open)
             ++counts_.pauseShown;
         event(open ? "pause_shown" : "pause_hidden");
+    }
+
+    const game::LeaveConfirmation* leave = leave_.get();
+    const bool asking = leave != nullptr && leave->isOpen();
+    if (asking != leaveOpen_) {
+        leaveOpen_ = asking;
+        event(asking ? "leave_asked" : "leave_closed");
+    }
+    const int outcome = handler != nullptr ? static_cast<int>(handler->outcome()) : 0;
+    if (outcome != outcome_) {
+        outcome_ = outcome;
+        using Outcome = game::GameHandler::Outcome;
+        const auto o = static_cast<Outcome>(outcome);
+        event("outcome", std::string("\"outcome\":") + (o == Outcome::Failed      ? "\"failed\""
+                                                        : o == Outcome::Completed ? "\"completed\""
+                                                                                  : "\"none\""));
+    }
+    const ew::Object* result = handler != nullptr ? handler->ResultPanel.get() : nullptr;
+    const bool shown = result != nullptr && result->activeSelf();
+    if (shown != resultOpen_) {
+        resultOpen_ = shown;
+        event(shown ? "result_shown" : "result_hidden");
     }
 
     if (game::GameConstants::levelPart != levelPart_) {

@@ -9,7 +9,11 @@
 //   {"frame":140,"time":2.33,"event":"breath_off","frames":45,"aim":[4.1,0.2,29.7]}
 //   {"frame":150,"time":2.5,"event":"back_key","count":1}
 //   {"frame":150,"time":2.5,"event":"pause_shown"}
+//   {"frame":160,"time":2.67,"event":"app_background","count":1}   (the window was left)
 //   {"frame":170,"time":2.83,"event":"part","part":1}
+//   {"frame":200,"time":3.33,"event":"leave_asked"}       (and "leave_closed")
+//   {"frame":230,"time":3.83,"event":"outcome","outcome":"failed"}   (or "completed")
+//   {"frame":350,"time":5.83,"event":"result_shown"}
 //   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
 //
 // Counters: fireballs = fireball objects (DragonFireScript) the top-down launcher created;
@@ -30,6 +34,7 @@ namespace game {
 class BackKeyPause;
 class DragToBreatheFireScript;
 class GameHandler;
+class LeaveConfirmation;
 }  // namespace game
 
 namespace app {
@@ -39,6 +44,8 @@ struct TraceCounts {
     long fireballs = 0;
     long breathFrames = 0;
     int backKeyPresses = 0;
+    int backgrounds = 0;
+    int foregrounds = 0;
     int pauseShown = 0;
     bool pauseOpen = false;  // at the end of the run
     int levelPart = 0;       // at the end of the run
@@ -76,6 +83,10 @@ class RunTrace : public ew::EngineSystem {
     ew::Ref<game::DragToBreatheFireScript> breath_;
     ew::Ref<game::BackKeyPause> backKey_;
     ew::Ref<game::GameHandler> handler_;
+    ew::Ref<game::LeaveConfirmation> leave_;
+    bool leaveOpen_ = false;
+    int outcome_ = 0;  // GameHandler::Outcome
+    bool resultOpen_ = false;
     bool breathing_ = false;
     long breathRun_ = 0;
     int levelPart_ = 0;

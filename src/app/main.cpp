@@ -15,5 +15,9 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("emberwing %s\n", EW_VERSION);
+        return 0;
+    }
     return app::run(options);
 }

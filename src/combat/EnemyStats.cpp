@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_state/LevelManager.h"
+#include "game_state/SavedValues.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/core/SceneInstance.h"
 #include "platform/motion/CameraShake.h"
@@ -80,7 +81,7 @@ void EnemyStats::TakeDamage(int damage) {
     CurrentHealth = 0;
     ew::sendMessage(object(), msg::OnDeath{});
     if (XPManagerScript* keeper = XPManagerScript::instance()) {
-        keeper->currentXP += XP_RewardForPlayer;
+        keeper->currentXP = SavedValues::add(keeper->currentXP, XP_RewardForPlayer);
     }
     if (LevelManager* level = LevelManager::instance())
         level->UpdateXP();

@@ -23,8 +23,8 @@ void PlayerStats::AdjustStats(int level) {
 }
 
 void PlayerStats::TakeDamage(int damage) {
-    if (CurrentHealth <= 0)
-        return;  // a dead dragon takes no damage
+    if (CurrentHealth <= 0 || shielded_)
+        return;  // a dead dragon, or one whose level has ended, takes no damage
     CurrentHealth -= damage;
     SoundManager* sounds = SoundManager::instance();
     if (sounds != nullptr)

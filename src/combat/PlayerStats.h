@@ -5,10 +5,11 @@
 #include "combat/Abilities.h"
 #include "combat/CombatMessages.h"
 #include "combat/Stats.h"
+#include "game_state/PlayerHealth.h"
 
 namespace game {
 
-class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage> {
+class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage>, public PlayerHealth {
   public:
     Abilities PlayerAbilities;
 
@@ -17,6 +18,13 @@ class PlayerStats : public Stats, public ew::Receives<msg::TakeDamage> {
     void TakeDamage(int damage);
 
     void receive(const msg::TakeDamage& m) override { TakeDamage(m.damage); }
+    int health() const override { return CurrentHealth; }
+    void setHealth(int health) override { CurrentHealth = health; }
+    bool shielded() const override { return shielded_; }
+    void setShielded(bool on) override { shielded_ = on; }
+
+  private:
+    bool shielded_ = false;
 };
 
 }  // namespace game

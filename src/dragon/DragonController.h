@@ -2,6 +2,7 @@
 // The ground dragon: joystick walk and turn, bite, tail whip and fire breath with a shared
 // cool-down, hit reactions at most once a second, death and revive.
 #include "combat/CombatMessages.h"
+#include "game_state/LevelMessages.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -27,7 +28,8 @@ struct HitBoxes {
 
 class DragonController : public ew::Component,
                          public ew::Receives<msg::UpdateHealth>,
-                         public ew::Receives<msg::OnDeath> {
+                         public ew::Receives<msg::OnDeath>,
+                         public ew::Receives<msg::Revive> {
   public:
     // Set when an attack animation state ends; taken by the next frame of a controller.
     static inline bool disableHitBox = false;
@@ -65,6 +67,7 @@ class DragonController : public ew::Component,
 
     void receive(const msg::UpdateHealth& m) override { UpdateHealth(m.health); }
     void receive(const msg::OnDeath&) override { OnDeath(); }
+    void receive(const msg::Revive&) override { revive(); }
 
   private:
     static constexpr int kLocomotionId = ew::hashName("locomotion");

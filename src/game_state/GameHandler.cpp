@@ -2,6 +2,7 @@
 
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
+#include "game_state/SavedValues.h"
 #include "game_state/SceneNames.h"
 #include "game_state/SoundManager.h"
 #include "game_state/XPManagerScript.h"
@@ -28,8 +29,18 @@ void GameHandler::start() {
 }
 
 void GameHandler::update() {
+    // The gem and a killing shot in one frame: the player reached the goal, so the completion
+    // is acted on first and the death that follows it is ignored.
+    if (GameConstants::LevelComplete)
+        checkLevelComplete();
     checkGameOver();
     checkLevelComplete();
+}
+
+void GameHandler::actOn(Outcome outcome) {
+    outcome_ = outcome;
+    if (LevelManager* level = LevelManager::instance())
+        level->ShieldDragons(true);
 }
 
 void GameHandler::stopOutcomeSounds() {
@@ -39,8 +50,9 @@ void GameHandler::stopOutcomeSounds() {
     }
 }
 
-void GameHandler::saveProgress() {
+void GameHandler::saveExperience() {
     if (XPManagerScript* keeper = XPManagerScript::instance()) {
+        ew::SettingsStore::Batch batch(ew::settings());
         keeper->Save();
         ew::settings().setInt(GameConstants::TotalXP, keeper->currentXP);
     }
@@ -52,11 +64,11 @@ void GameHandler::checkGameOver() {
     GameConstants::GameOver = false;
     if (outcome_ != Outcome::None)
         return;  // this play already has its outcome
-    outcome_ = Outcome::Failed;
+    actOn(Outcome::Failed);
     if (SoundManager* sounds = SoundManager::instance())
         sounds->playGOMusic();
     stopOutcomeSounds();
-    saveProgress();
+    saveExperience();
     pending_ = startRoutine(DelayGO(kResultDelaySeconds));
 }
 
@@ -66,15 +78,17 @@ void GameHandler::checkLevelComplete() {
     GameConstants::LevelComplete = false;
     if (outcome_ != Outcome::None)
         return;
-    outcome_ = Outcome::Completed;
+    actOn(Outcome::Completed);
     if (SoundManager* sounds = SoundManager::instance())
         sounds->playLCMusic();
     stopOutcomeSounds();
-    saveProgress();
     // The level's rewards are saved now, not after the wait: leaving the scene during the wait
-    // must not lose a completed level.
+    // must not lose a completed level. One batch: a crash keeps all of the outcome or none.
     ew::SettingsStore& store = ew::settings();
-    const int unlocked = store.getInt(GameConstants::UnlockedLevels, 1);
+    ew::SettingsStore::Batch batch(store);
+    saveExperience();
+    const int unlocked =
+        SavedValues::unlockedLevels(store.getInt(GameConstants::UnlockedLevels, 1));
     if (unlocked == GameConstants::levelIndex + 1) {
         store.setInt(GameConstants::UnlockedLevels, unlocked + 1);
     }
@@ -120,6 +134,8 @@ ew::Routine GameHandler::DelayLC(double time) {
 
 void GameHandler::OnPlayerRevived() {
     outcome_ = Outcome::None;
+    if (LevelManager* level = LevelManager::instance())
+        level->ShieldDragons(false);
     if (pending_) {
         stopRoutine(pending_);
         pending_ = {};
@@ -167,13 +183,15 @@ void GameHandler::onUpgrade() {
 }
 
 std::string GameHandler::StorePageUrl() const {
-    return StorePageAddress + ew::AppInfo::applicationIdentifier() + "&hl=en";
+    return StorePageAddress + ew::WebOpener::percentEncode(ew::AppInfo::applicationIdentifier()) +
+           "&hl=en";
 }
 
 void GameHandler::onRateUs() {
-    ew::settings().setString(GameConstants::isRated, "yes");
     setActive(LetUsknowPanel, false);
-    ew::WebOpener::open(StorePageUrl());
+    // A page that did not open was not rated: the prompt comes again.
+    if (ew::WebOpener::open(StorePageUrl()))
+        ew::settings().setString(GameConstants::isRated, "yes");
 }
 
 void GameHandler::closeRateUs() {

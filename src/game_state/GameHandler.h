@@ -66,11 +66,14 @@ class GameHandler : public ew::Component {
 
     std::string StorePageUrl() const;
 
+    // Saves the keeper and "XP" in one batch (or in the caller's). Every level end calls it.
+    static void saveExperience();
+
   private:
     ew::Routine DelayGO(double time);
     ew::Routine DelayLC(double time);
-    void saveProgress();
     void stopOutcomeSounds();
+    void actOn(Outcome outcome);
 
     Outcome outcome_ = Outcome::None;
     ew::RoutineHandle pending_;

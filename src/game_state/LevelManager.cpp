@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "combat/PlayerStats.h"
-#include "dragon/DragonController.h"
-#include "dragon/TopDownController.h"
 #include "game_state/GameConstants.h"
 #include "game_state/GameHandler.h"
+#include "game_state/LevelMessages.h"
+#include "game_state/PlayerHealth.h"
+#include "game_state/SavedValues.h"
 #include "game_state/SoundManager.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/anim/Animator.h"
@@ -111,23 +111,36 @@ void LevelManager::UpdateXP() {
         text->text = std::to_string(keeper->currentXP);
 }
 
-PlayerStats* LevelManager::topDownStats() const {
-    return componentOf<PlayerStats>(TDPlayer);
+PlayerHealth* LevelManager::topDownHealth() const {
+    return componentOf<PlayerHealth>(TDPlayer);
 }
 
-PlayerStats* LevelManager::groundStats() const {
-    return componentOf<PlayerStats>(TPSPlayer);
+PlayerHealth* LevelManager::groundHealth() const {
+    return componentOf<PlayerHealth>(TPSPlayer);
 }
 
-PlayerStats* LevelManager::currentPartStats() const {
-    return GameConstants::levelPart != 0 ? groundStats() : topDownStats();
+void LevelManager::ShieldDragons(bool on) {
+    for (PlayerHealth* health : {topDownHealth(), groundHealth()}) {
+        if (health != nullptr)
+            health->setShielded(on);
+    }
+}
+
+PlayerHealth* LevelManager::currentPartHealth() const {
+    return GameConstants::levelPart != 0 ? groundHealth() : topDownHealth();
 }
 
 void LevelManager::placeAtGroundStart() {
     ew::Object* player = TPSPlayer.get();
     const ew::Object* start = PlayerPositionTP.get();
-    if (player != nullptr && start != nullptr)
-        player->transform().setPosition(start->transform().position());
+    if (player == nullptr || start == nullptr)
+        return;
+    // The start point also faces along the ground route: the dragon looks down its way, and
+    // the camera cuts to behind it instead of swinging round from where it last was.
+    player->transform().setPositionAndRotation(start->transform().position(),
+                                               start->transform().rotation());
+    if (ew::FollowCamera* follow = componentOf<ew::FollowCamera>(TPSCamera))
+        follow->snap();
 }
 
 void LevelManager::ChangeMode() {
@@ -138,10 +151,10 @@ void LevelManager::ChangeMode() {
     setActive(TDControls, false);
     placeAtGroundStart();
     // The damage taken in the top-down part carries over.
-    PlayerStats* ground = groundStats();
-    const PlayerStats* topDown = topDownStats();
+    PlayerHealth* ground = groundHealth();
+    const PlayerHealth* topDown = topDownHealth();
     if (ground != nullptr && topDown != nullptr)
-        ground->CurrentHealth = topDown->CurrentHealth;
+        ground->setHealth(topDown->health());
 }
 
 void LevelManager::BankCoins() {
@@ -149,7 +162,8 @@ void LevelManager::BankCoins() {
     if (fresh <= 0)
         return;
     ew::SettingsStore& store = ew::settings();
-    store.setInt(GameConstants::TotalCoins, store.getInt(GameConstants::TotalCoins, 0) + fresh);
+    const int stored = SavedValues::coins(store.getInt(GameConstants::TotalCoins, 0));
+    store.setInt(GameConstants::TotalCoins, SavedValues::add(stored, fresh));
     bankedCoins_ = CurrentCoinsCollected;
 }
 
@@ -161,8 +175,8 @@ void LevelManager::LeaveGame() {
         if (handler->outcomePendingOrShown())
             return;
     }
-    const PlayerStats* stats = currentPartStats();
-    if (stats == nullptr || stats->CurrentHealth <= 0)
+    const PlayerHealth* health = currentPartHealth();
+    if (health == nullptr || health->health() <= 0)
         return;  // a dead dragon cannot leave
 
     if (ew::FollowCamera* follow = componentOf<ew::FollowCamera>(TPSCamera))
@@ -172,20 +186,25 @@ void LevelManager::LeaveGame() {
         animator->setBool("leave", true);
     }
     flyUp = true;
-    BankCoins();
+    {
+        // Leaving ends the level: its coins and the experience are saved together.
+        ew::SettingsStore::Batch batch(ew::settings());
+        BankCoins();
+        GameHandler::saveExperience();
+    }
     GameConstants::GameOver = true;
 }
 
 void LevelManager::RevivePlayer() {
     if (GameConstants::levelPart != 0) {
-        if (DragonController* dragon = componentOf<DragonController>(TPSPlayer))
-            dragon->revive();
+        if (ew::Object* dragon = TPSPlayer.get())
+            ew::sendMessage(*dragon, msg::Revive{});
         // Revived inside the game-over zone the dragon would be stuck there.
         if (zoneFailure_)
             placeAtGroundStart();
     } else {
-        if (TopDownController* dragon = componentOf<TopDownController>(TDPlayer))
-            dragon->revive();
+        if (ew::Object* dragon = TDPlayer.get())
+            ew::sendMessage(*dragon, msg::Revive{});
     }
     zoneFailure_ = false;
     SoundManager* sounds = SoundManager::instance();

@@ -23,7 +23,7 @@ class Text;
 
 namespace game {
 
-class PlayerStats;
+class PlayerHealth;
 
 class LevelManager : public ew::Component {
   public:
@@ -71,9 +71,13 @@ class LevelManager : public ew::Component {
     // ground start point instead of leaving it inside the zone.
     void MarkGameOverZoneFailure() { zoneFailure_ = true; }
 
-    PlayerStats* topDownStats() const;
-    PlayerStats* groundStats() const;
-    PlayerStats* currentPartStats() const;
+    // Both dragons ignore hits while on: the watcher turns it on when it acts on an outcome,
+    // a revive turns it off.
+    void ShieldDragons(bool on);
+
+    PlayerHealth* topDownHealth() const;
+    PlayerHealth* groundHealth() const;
+    PlayerHealth* currentPartHealth() const;
 
   private:
     void placeAtGroundStart();

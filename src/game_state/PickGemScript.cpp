@@ -1,7 +1,7 @@
 #include "game_state/PickGemScript.h"
 
-#include "combat/PlayerStats.h"
 #include "game_state/GameConstants.h"
+#include "game_state/PlayerHealth.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Log.h"
 
@@ -12,8 +12,8 @@ void PickGemScript::onTriggerEnter(ew::Collider& other) {
     if (!entering.compareTag("Player"))
         return;
     // A dead dragon sliding onto the gem does not complete the level.
-    const PlayerStats* stats = entering.getComponentInParent<PlayerStats>();
-    if (stats != nullptr && stats->CurrentHealth <= 0)
+    const PlayerHealth* health = entering.getComponentInParent<PlayerHealth>();
+    if (health != nullptr && health->health() <= 0)
         return;
     ew::Log::info("in trigger");
     GameConstants::LevelComplete = true;

@@ -22,6 +22,7 @@ void XPManagerScript::Load() {
 
 void XPManagerScript::Save() {
     ew::SettingsStore& store = ew::settings();
+    ew::SettingsStore::Batch batch(store);
     store.setInt(CL, CurrentLevel);
     store.setInt(cur_XP, currentXP);
     store.setInt(levelCap, Max_Level_Cap);

@@ -21,6 +21,7 @@ void apply(ew::AudioMixer& mixer) {
 
 void save(ew::AudioMixer& mixer, float music, float effects) {
     ew::SettingsStore& store = ew::settings();
+    ew::SettingsStore::Batch batch(store);
     store.setFloat(kMusicKey, clamp01(music));
     store.setFloat(kEffectsKey, clamp01(effects));
     apply(mixer);

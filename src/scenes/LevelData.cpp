@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/services/AssetFolder.h"
+#include "platform/services/Log.h"
+
 namespace game {
 
 namespace {
@@ -197,9 +200,18 @@ LevelData loadLevelData(const std::string& file) {
 }
 
 std::string defaultLevelFolder() {
-    if (const char* env = std::getenv("EW_ASSETS"))
-        return std::string(env) + "/levels";
-    return std::string(EW_ASSET_DIR) + "/levels";
+    const ew::AssetSearch found =
+        ew::findAssetFolder(ew::executablePath(), "emberwing", "EW_ASSETS", "levels");
+    if (!found.folder) {
+        std::string tried;
+        for (const auto& p : found.tried)
+            tried += (tried.empty() ? "" : ", ") + p.string();
+        throw DataError("cannot find the game's data (looked in: " +
+                        (tried.empty() ? std::string("nowhere") : tried) +
+                        "); set EW_ASSETS to the folder that holds levels/");
+    }
+    ew::Log::info("data: levels from " + (*found.folder / "levels").string());
+    return (*found.folder / "levels").string();
 }
 
 std::vector<LevelData> loadAllLevels(const std::string& folder) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiTree.h"
+#include "scenes/LeaveConfirmation.h"
 #include "scenes/SceneComponents.h"
 
 namespace game {
@@ -157,6 +158,16 @@ LevelHud buildLevelHud(ew::Engine& engine) {
         makeButton(pause, "PauseRestartButton", "Restart", {0.5f, 0.5f}, {0, 50}, {300, 72}, kBlue);
     hud.pauseMenuButton =
         makeButton(pause, "PauseMenuButton", "Main menu", {0.5f, 0.5f}, {0, 140}, {300, 72}, kGrey);
+
+    // The question before leaving.
+    ew::Object& leave = makePanel(root, "LeavePanel", {620, 300});
+    hud.leavePanel = leave;
+    makeLabel(leave, "Question", LeaveConfirmation::kQuestion, {0.5f, 0.5f}, {0, -50}, {580, 110},
+              30);
+    hud.leaveYesButton = makeButton(leave, "LeaveYesButton", "Yes, leave", {0.5f, 0.5f}, {-140, 70},
+                                    {240, 72}, kRed);
+    hud.leaveNoButton = makeButton(leave, "LeaveNoButton", "No, play on", {0.5f, 0.5f}, {140, 70},
+                                   {240, 72}, kGreen);
 
     // Result screen.
     ew::Object& result = makePanel(root, "ResultPanel", {640, 480});

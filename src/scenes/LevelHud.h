@@ -44,6 +44,9 @@ struct LevelHud {
     ew::Ref<ew::ui::Button> leaveButton;
     ew::Ref<ew::ui::Button> pauseButton;
 
+    ew::Ref<ew::Object> leavePanel;  // asks before the level is left
+    ew::Ref<ew::ui::Button> leaveYesButton, leaveNoButton;
+
     ew::Ref<ew::Object> pausePanel;
     ew::Ref<ew::ui::Button> resumeButton, pauseRestartButton, pauseMenuButton;
 

@@ -30,6 +30,7 @@
 #include "platform/services/Log.h"
 #include "scenes/Effects.h"
 #include "scenes/GameClips.h"
+#include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
 #include "scenes/SceneComponents.h"
@@ -425,7 +426,9 @@ void buildLevelScene(ew::Engine& e) {
     handler.Header = hud.resultHeader;
     handler.LevelButton = hud.levelButtonImage;
 
-    handlerObject.addComponent<BackKeyPause>();
+    auto& leaveQuestion = handlerObject.addComponent<LeaveConfirmation>();
+    leaveQuestion.panel = hud.leavePanel;
+    handlerObject.addComponent<BackKeyPause>().leave = leaveQuestion;
 
     Object& fadeObject = e.createObject("FadeScreen");
     auto& fade = fadeObject.addComponent<FadeScreen>();
@@ -436,7 +439,6 @@ void buildLevelScene(ew::Engine& e) {
 
     // Buttons.
     ew::Ref<GameHandler> h(handler);
-    ew::Ref<LevelManager> l(lm);
     ew::Ref<RewardVideoManager> r(reward);
     wireButton(hud.pauseButton, [h] {
         if (h)
@@ -454,9 +456,19 @@ void buildLevelScene(ew::Engine& e) {
         if (h)
             h->onPauseMainMenu();
     });
-    wireButton(hud.leaveButton, [l] {
-        if (l)
-            l->LeaveGame();
+    // Leaving is asked first; its yes runs LeaveGame.
+    ew::Ref<LeaveConfirmation> q(leaveQuestion);
+    wireButton(hud.leaveButton, [q] {
+        if (q)
+            q->Open();
+    });
+    wireButton(hud.leaveYesButton, [q] {
+        if (q)
+            q->Yes();
+    });
+    wireButton(hud.leaveNoButton, [q] {
+        if (q)
+            q->No();
     });
     // After a completion the level button leads on to the level selection; after a failure
     // it leaves to the main screen: both through "MainMenu", which reads MenuPanelNo.

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Graphic.h"
+#include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Terrain.h"
 
@@ -85,8 +86,8 @@ void ReviveOfferGate::onEnable() {
     if (b == nullptr)
         return;
     const LevelManager* lm = LevelManager::instance();
-    const PlayerStats* stats = lm != nullptr ? lm->currentPartStats() : nullptr;
-    b->setActive(stats != nullptr && stats->CurrentHealth <= 0);
+    const PlayerHealth* health = lm != nullptr ? lm->currentPartHealth() : nullptr;
+    b->setActive(health != nullptr && health->health() <= 0);
 }
 
 void SpriteCaption::lateUpdate() {
@@ -109,10 +110,24 @@ void BackKeyPause::start() {
     input_ = ew::InputSystem::of(engine());
 }
 
+void BackKeyPause::onAppBackground() {
+    ++backgrounds;
+    GameHandler* handler = GameHandler::instance();
+    if (handler == nullptr || handler->outcomePendingOrShown())
+        return;
+    ew::Object* pause = handler->PausePanel.get();
+    if (pause == nullptr || !pause->activeSelf())
+        handler->onPause();
+}
+
 void BackKeyPause::update() {
     if (input_ == nullptr || !input_->backPressed())
         return;
     ++presses;
+    if (LeaveConfirmation* question = leave.get(); question != nullptr && question->isOpen()) {
+        question->No();
+        return;
+    }
     GameHandler* handler = GameHandler::instance();
     if (handler == nullptr || handler->outcomePendingOrShown())
         return;

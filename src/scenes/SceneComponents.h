@@ -18,6 +18,7 @@ namespace game {
 
 class DiveAttackScript;
 class DragonController;
+class LeaveConfirmation;
 
 // Keeps the dive's detection volume in the world only while a dive is armed, so arrows and
 // pickups never meet it while the dragon cruises.
@@ -74,11 +75,19 @@ class SpriteCaption : public ew::Component {
 };
 
 // The back key (Escape) of the level scene: opens the pause menu, or closes it again.
+// An open leave question takes the back key first: it closes the question. Leaving the window
+// pauses too, as a phone app going to the background does; coming back leaves the pause menu up
+// for the player to close.
 class BackKeyPause : public ew::Component {
   public:
-    int presses = 0;  // back-key presses seen, for tests and the log
+    ew::Ref<LeaveConfirmation> leave;
+    int presses = 0;      // back-key presses seen, for tests and the log
+    int backgrounds = 0;  // times the window was left
+    int foregrounds = 0;  // and came back to
     void start() override;
     void update() override;
+    void onAppBackground() override;
+    void onAppForeground() override { ++foregrounds; }
 
   private:
     ew::InputSystem* input_ = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 
 #include "combat/CombatFixture.h"
@@ -173,6 +175,27 @@ TEST(EnemyStats, HitsShakeTheCameraAndTheKillAwardsExperienceOnce) {
     EXPECT_EQ(journal->lines.size(), 3u) << "a dead enemy ignores hits";
     EXPECT_EQ(c.keeper->currentXP, 17);
     EXPECT_FALSE(c.t.log().contains("name: Main Camera"));
+}
+
+// Experience saturates at the top of an int instead of wrapping to a negative number.
+TEST(EnemyStats, TheKillRewardSaturatesTheExperience) {
+    const struct {
+        int before, reward, after;
+    } rows[] = {
+        {INT_MAX - 3, 7, INT_MAX},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MIN + 1, -5, INT_MIN},
+        {100, 7, 107},
+    };
+    for (const auto& row : rows) {
+        CombatScene c;
+        c.keeper->currentXP = row.before;
+        auto& stats = c.character<EnemyStats>(5);
+        stats.XP_RewardForPlayer = row.reward;
+        c.t.step();
+        stats.TakeDamage(50);
+        EXPECT_EQ(c.keeper->currentXP, row.after) << row.before << " + " << row.reward;
+    }
 }
 
 TEST(EnemyStats, NegativeDamageHealsWithTheSameReaction) {

@@ -2,6 +2,7 @@
 
 #include "combat/PlayerStats.h"
 #include "game_state/GameConstants.h"
+#include "game_state/GameHandler.h"
 #include "game_state/LevelManager.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
@@ -52,6 +53,39 @@ TEST_F(LevelScene, FlightMovesTheDragonAlongThePath) {
     t.runSeconds(2);
     const ew::Vec3 after = lm->TDPlayer->transform().position();
     EXPECT_GT(ew::distance(before, after), 10.0f);
+}
+
+// A left window pauses the level as the pause button does; coming back leaves the pause menu up,
+// and a result screen is never covered by it.
+TEST_F(LevelScene, LeavingTheWindowPausesAndReturningKeepsThePause) {
+    start(1);
+    GameHandler* h = GameHandler::instance();
+    ASSERT_NE(h, nullptr);
+    ew::Object* pause = h->PausePanel.get();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_FALSE(pause->activeSelf());
+
+    t->notifyBackground();
+    t.step();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_EQ(t->time().timeScale, 0.0f);
+    t->notifyForeground();
+    t.runSeconds(1);
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_EQ(t->time().timeScale, 0.0f);
+
+    // Left again while paused: still paused, not toggled back.
+    t->notifyBackground();
+    t.step();
+    EXPECT_TRUE(pause->activeSelf());
+
+    h->onPauseResume();
+    GameConstants::GameOver = true;
+    t.step();
+    ASSERT_TRUE(h->outcomePendingOrShown());
+    t->notifyBackground();
+    t.step();
+    EXPECT_FALSE(pause->activeSelf()) << "no pause over a finished level";
 }
 
 }  // namespace

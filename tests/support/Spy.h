@@ -19,6 +19,7 @@ class Spy : public Component {
     void lateUpdate() override { note("late"); }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
+    void onAppBackground() override { note("background"); }
     void onAppForeground() override { note("foreground"); }
     void note(const std::string& what) { journal_->push_back(label_ + ":" + what); }
 

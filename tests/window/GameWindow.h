@@ -6,9 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/render/XvfbDisplay.h"
 #include "support/RunGame.h"
 
 extern char** environ;
@@ -130,61 +129,32 @@ inline CommandResult runCommand(const std::vector<std::string>& args, double tim
     return r;
 }
 
-// Xvfb on a display number of its own, 1280x720, as a direct child of the test. The
-// destructor kills it and waits for it, so it never lingers.
+// Xvfb on a display of its own (Xvfb picks the number), 1280x720, as a direct child of the
+// test; DISPLAY points at it while it lives. Sanitizer builds of the game it starts are told to
+// pass over libdbus's leaks.
 class VirtualDisplay {
   public:
-    static constexpr const char* kBinary = "Xvfb";
+    static bool available() { return XvfbDisplay::available(); }
 
-    static bool available() { return onPath(kBinary); }
-
-    // Null (and why) when Xvfb is missing or no display number could be had.
+    // Null (and why) when Xvfb is missing or does not come up.
     static std::unique_ptr<VirtualDisplay> start(std::string* why) {
-        if (!available()) {
-            *why = "Xvfb is not installed";
+        std::unique_ptr<XvfbDisplay> x = XvfbDisplay::start(why);
+        if (!x)
             return nullptr;
-        }
-        // Start from a number taken from the pid; step past numbers in use or lost in a race
-        // with another test starting its own server at the same time.
-        int number = 600 + static_cast<int>(::getpid() % 1000);
-        for (int attempt = 0; attempt < 40; ++attempt, ++number) {
-            if (::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
-                continue;
-            const pid_t pid = spawn({kBinary, ":" + std::to_string(number), "-screen", "0",
-                                     "1280x720x24", "-nolisten", "tcp", "-noreset"},
-                                    nullptr, {});
-            if (pid < 0) {
-                *why = "cannot start Xvfb";
-                return nullptr;
-            }
-            if (acceptsConnections(pid, number)) {
-                return std::unique_ptr<VirtualDisplay>(new VirtualDisplay(pid, number));
-            }
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        *why = "no free display number for Xvfb";
-        return nullptr;
+        return std::unique_ptr<VirtualDisplay>(new VirtualDisplay(std::move(x)));
     }
 
     ~VirtualDisplay() {
-        ::kill(pid_, SIGTERM);
-        reap(pid_, after(5));
-        restore("DISPLAY", previous_);
         restore("LSAN_OPTIONS", previousLsan_);
         ::unlink(suppressions_.c_str());
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    std::string name() const { return ":" + std::to_string(number_); }
+    std::string name() const { return ":" + std::to_string(x_->number()); }
 
   private:
-    VirtualDisplay(pid_t pid, int number) : pid_(pid), number_(number) {
-        if (const char* d = std::getenv("DISPLAY"))
-            previous_ = d;
-        // Children (the game, xdotool) inherit the display.
-        ::setenv("DISPLAY", name().c_str(), 1);
+    explicit VirtualDisplay(std::unique_ptr<XvfbDisplay> x) : x_(std::move(x)) {
         // SDL's video start-up opens a D-Bus connection whose buffers D-Bus never frees; a
         // sanitizer build of the game is told to pass over stacks through libdbus only.
         if (const char* l = std::getenv("LSAN_OPTIONS"))
@@ -204,36 +174,7 @@ class VirtualDisplay {
         }
     }
 
-    // True once a client can connect to the server's socket; false when the server exits
-    // (the number was taken) or does not answer within 10 s.
-    static bool acceptsConnections(pid_t pid, int number) {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-        const auto deadline = after(10);
-        while (Clock::now() < deadline) {
-            if (::waitpid(pid, nullptr, WNOHANG) == pid)
-                return false;
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-            const bool up =
-                fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-            if (fd >= 0)
-                ::close(fd);
-            if (up) {
-                // A server that lost the race for this number exits at once; the socket
-                // that answered was then another's.
-                sleepSeconds(0.3);
-                return ::waitpid(pid, nullptr, WNOHANG) == 0;
-            }
-            sleepSeconds(0.05);
-        }
-        return false;
-    }
-
-    pid_t pid_;
-    int number_;
-    std::optional<std::string> previous_;
+    std::unique_ptr<XvfbDisplay> x_;
     std::optional<std::string> previousLsan_;
     std::string suppressions_;
 };

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "GameWindow.h"
+#include "WindowFixture.h"
 
 namespace ew::test {
 namespace {
@@ -17,91 +17,11 @@ using nlohmann::json;
 constexpr int kGroundX = 400, kGroundY = 300;  // open ground, under no control
 constexpr int kFireButtonX = 1170, kFireButtonY = 600;
 
-class WindowInput : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!VirtualDisplay::available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        std::string why;
-        display_ = VirtualDisplay::start(&why);
-        ASSERT_NE(display_, nullptr) << why;
-        dir_ = makeTempDir("input");
-        ASSERT_FALSE(dir_.empty());
-        trace_ = dir_ + "/trace.jsonl";
-        errors_ = dir_ + "/stderr.txt";
-    }
-    void TearDown() override {
-        if (game_)
-            game_->stop(5);
-        if (HasFailure()) {
-            std::cerr << "trace:\n" << readFile(trace_) << "game's stderr:\n" << readFile(errors_);
-        }
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
-    std::vector<json> traceLines() const {
-        std::vector<json> lines;
-        std::stringstream in(readFile(trace_));
-        std::string line;
-        while (std::getline(in, line)) {
-            json j = json::parse(line, nullptr, false);
-            if (!j.is_discarded())
-                lines.push_back(std::move(j));
-        }
-        return lines;
-    }
-
-    // The first trace line of this event, waiting up to `timeout` seconds for it.
-    std::optional<json> waitForEvent(const std::string& name, double timeout = 20) const {
-        const auto deadline = after(timeout);
-        do {
-            for (json& j : traceLines()) {
-                if (j.value("event", "") == name)
-                    return j;
-            }
-            sleepSeconds(0.05);
-        } while (Clock::now() < deadline && game_->running());
-        return std::nullopt;
-    }
-
-    // The game's window, found by its title once it is mapped.
-    std::string findWindow(double timeout = 30) const {
-        const auto deadline = after(timeout);
-        while (Clock::now() < deadline && game_->running()) {
-            const CommandResult r = runCommand({"xdotool", "search", "--name", "^Emberwing$"});
-            const std::string id = r.out.substr(0, r.out.find('\n'));
-            if (r.exitCode == 0 && !id.empty())
-                return id;
-            sleepSeconds(0.1);
-        }
-        return {};
-    }
-
-    void xdo(std::vector<std::string> args) const {
-        args.insert(args.begin(), "xdotool");
-        const CommandResult r = runCommand(args);
-        ASSERT_EQ(r.exitCode, 0) << args[1];
-    }
-    void moveTo(int x, int y) const {
-        xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
-    }
-
-    std::unique_ptr<VirtualDisplay> display_;
-    std::unique_ptr<GameProcess> game_;
-    std::string dir_, trace_, errors_, window_;
-};
+using WindowInput = WindowFixture;
 
 TEST_F(WindowInput, TapShootsDragAimsTheBreathEscapePauses) {
     // Real time, as a player plays; the time limit only guards against a hang.
-    game_ = GameProcess::launch(
-        {"--level", "1", "--trace", trace_, "--data-dir", dir_, "--seconds", "120"}, errors_);
-    ASSERT_NE(game_, nullptr);
-    window_ = findWindow();
-    ASSERT_FALSE(window_.empty()) << "no window titled Emberwing";
-    ASSERT_TRUE(waitForEvent("scene")) << "the level never ran a frame";
+    launch({"--level", "1", "--seconds", "120"});
     sleepSeconds(1.5);  // the level under way, the fireball launcher ready
 
     // A tap on the open ground: press, release.

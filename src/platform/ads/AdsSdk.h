@@ -54,6 +54,10 @@ class AdsSdk {
     // Advances the provider by real seconds and delivers every queued answer. The ads system
     // calls this once per frame; tests may too.
     virtual void pump(double realSeconds) = 0;
+
+    // Told false when a full-screen ad covers the app and true when the app comes back, as a
+    // phone's app is sent to the background and brought back; delivered like the answers.
+    virtual void setLifecycleListener(std::function<void(bool foreground)> listener) = 0;
 };
 
 }  // namespace ew::ads

@@ -4,6 +4,14 @@
 
 namespace ew::ads {
 
+AdsSystem::AdsSystem(Engine& engine, std::unique_ptr<AdsSdk> sdk) : sdk_(std::move(sdk)) {
+    Engine* e = &engine;
+    sdk_->setLifecycleListener([e](bool foreground) {
+        if (foreground)
+            e->notifyForeground();
+    });
+}
+
 AdsSdk* AdsSystem::sdkOf(const Engine& engine) {
     AdsSystem* system = engine.system<AdsSystem>();
     return system != nullptr ? system->sdk_.get() : nullptr;

@@ -15,7 +15,8 @@ namespace ew::ads {
 
 class AdsSystem : public EngineSystem {
   public:
-    explicit AdsSystem(std::unique_ptr<AdsSdk> sdk) : sdk_(std::move(sdk)) {}
+    // The SDK's foreground notices reach the engine's components (onAppForeground).
+    AdsSystem(Engine& engine, std::unique_ptr<AdsSdk> sdk);
 
     AdsSdk& sdk() { return *sdk_; }
     static AdsSdk* sdkOf(const Engine& engine);

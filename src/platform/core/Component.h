@@ -52,7 +52,8 @@ class Component : public Tracked {
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-    virtual void onAppForeground() {}
+    virtual void onAppBackground() {}  // the window was left: focus lost or minimised
+    virtual void onAppForeground() {}  // and came back to
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}

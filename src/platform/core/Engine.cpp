@@ -313,7 +313,19 @@ void Engine::processStarts() {
     startQueue_.clear();
 }
 
+void Engine::notifyBackground() {
+    for (const auto& s : systems_)
+        s->appNotice(*this, true);
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && c->awoken_ && c->isActiveAndEnabled())
+            c->onAppBackground();
+    }
+}
+
 void Engine::notifyForeground() {
+    for (const auto& s : systems_)
+        s->appNotice(*this, false);
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
         if (c != nullptr && c->awoken_ && c->isActiveAndEnabled())

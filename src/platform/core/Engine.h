@@ -102,6 +102,9 @@ class Engine {
     // thread; calls still waiting when the engine goes are dropped.
     void post(std::function<void()> fn);
 
+    // The app went to the background (a left window) or came back: tells every active
+    // component.
+    void notifyBackground();
     void notifyForeground();
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

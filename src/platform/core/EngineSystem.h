@@ -15,6 +15,9 @@ class EngineSystem {
     virtual void draw(Engine&) {}
     virtual void endOfFrame(Engine&) {}     // after destruction and scene loads
     virtual void objectRemoved(Object&) {}  // an object is about to be deleted
+    // The app went to the background (true) or came back (false); sent before the components
+    // hear of it.
+    virtual void appNotice(Engine&, bool /*background*/) {}
 };
 
 }  // namespace ew

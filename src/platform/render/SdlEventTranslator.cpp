@@ -85,15 +85,26 @@ int SdlEventTranslator::pointerForNewFinger(std::int64_t touchId, std::int64_t f
     return id;
 }
 
+void SdlEventTranslator::setBackground(bool background) {
+    if (background == background_)
+        return;
+    background_ = background;
+    const auto& hook = background ? hooks_.background : hooks_.foreground;
+    if (hook)
+        hook();
+}
+
 void SdlEventTranslator::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             if (hooks_.quit)
                 hooks_.quit();
             break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setBackground(true);
+            break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (hooks_.foreground)
-                hooks_.foreground();
+            setBackground(false);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -105,9 +116,12 @@ void SdlEventTranslator::handle(const SDL_Event& e) {
                     if (hooks_.resized)
                         hooks_.resized(size);
                 }
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                if (hooks_.foreground)
-                    hooks_.foreground();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                       e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                setBackground(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                setBackground(false);
             }
             break;
         case SDL_KEYDOWN:

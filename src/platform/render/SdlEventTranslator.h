@@ -9,7 +9,10 @@
 //                         F11 also toggles fullscreen
 //  window size change     setScreenSize on the input system and on the cameras
 //  quit                   the quit hook
-//  back in the foreground the foreground hook
+//  window left            the background hook: focus lost, minimised, or the system's notice
+//  back in the foreground the foreground hook: focus back, restored, or the system's notice;
+//                         each hook only on a change, so a minimised and unfocused window is
+//                         left once
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +34,7 @@ class SdlEventTranslator {
         std::function<void()> toggleFullscreen;
         std::function<void()> foreground;
         std::function<void(Vec2)> resized;  // window px
+        std::function<void()> background;
     };
 
     SdlEventTranslator(InputSystem& input, Vec2 windowSize, Hooks hooks = {});
@@ -43,6 +47,7 @@ class SdlEventTranslator {
     Vec2 windowSize() const { return windowSize_; }
     void setWindowSize(Vec2 px);
     bool mouseHeld() const { return mouseHeld_; }
+    bool inBackground() const { return background_; }
     std::size_t fingersDown() const { return fingers_.size(); }
 
   private:
@@ -57,7 +62,10 @@ class SdlEventTranslator {
     InputSystem& input_;
     Vec2 windowSize_;
     Hooks hooks_;
+    void setBackground(bool background);
+
     bool mouseHeld_ = false;
+    bool background_ = false;
     std::vector<Finger> fingers_;
 };
 

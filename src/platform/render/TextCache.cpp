@@ -7,20 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/render/FontFinder.h"
 #include "platform/services/Log.h"
 
 namespace ew {
 
 namespace {
 
-constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr std::uint64_t kKeepFrames = 300;  // unused textures live this many frames
-
-bool exists(const char* path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
 
 }  // namespace
 
@@ -33,15 +27,16 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const {
 }
 
 TextCache::TextCache(std::weak_ptr<bool> context) : context_(std::move(context)) {
-    const bool regular = exists(kRegular);
-    const bool bold = exists(kBold);
-    if (regular || bold) {
-        regularPath_ = regular ? kRegular : kBold;
-        boldPath_ = bold ? kBold : kRegular;
-    } else {
-        Log::warning("text: no DejaVu Sans font found; texts are not drawn");
+    const UiFonts fonts = findUiFonts();
+    if (fonts.regular.empty()) {
+        Log::warning(
+            "text: no font found (fontconfig has no sans-serif face and DejaVu Sans is not "
+            "installed); texts are not drawn: install fonts-dejavu-core");
         return;
     }
+    regularPath_ = fonts.regular;
+    boldPath_ = fonts.bold;
+    Log::info("text: font " + regularPath_ + " (" + fonts.source + ")");
     if (TTF_WasInit() == 0) {
         if (TTF_Init() != 0) {
             Log::warning(std::string("text: SDL_ttf does not start: ") + TTF_GetError());

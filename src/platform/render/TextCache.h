@@ -1,5 +1,5 @@
 #pragma once
-// Rendered strings as GL textures, made with SDL_ttf from DejaVu Sans and kept while they are
+// Rendered strings as GL textures, made with SDL_ttf (fonts: FontFinder.h) and kept while they are
 // in use, so unchanged text is never rasterised again. Needs a current GL context.
 #include <cstdint>
 #include <memory>

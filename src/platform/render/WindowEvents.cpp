@@ -33,7 +33,8 @@ void WindowEvents::pump(Engine& engine) {
                             SdlEventTranslator::Hooks{[this] { engine_->requestQuit(); },
                                                       [this] { window_.toggleFullscreen(); },
                                                       [this] { engine_->notifyForeground(); },
-                                                      {}});
+                                                      {},
+                                                      [this] { engine_->notifyBackground(); }});
     }
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0)

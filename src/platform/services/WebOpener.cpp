@@ -75,11 +75,13 @@ void reapFinished(OpenerState& s) {
 
 bool WebOpener::isAcceptableUrl(const std::string& url) {
     std::size_t schemeLength = 0;
-    if (startsWithNoCase(url, "https://")) {
-        schemeLength = 8;
-    } else if (startsWithNoCase(url, "http://")) {
-        schemeLength = 7;
-    } else {
+    for (std::string_view scheme : {"https://", "http://", "market://"}) {
+        if (startsWithNoCase(url, scheme)) {
+            schemeLength = scheme.size();
+            break;
+        }
+    }
+    if (schemeLength == 0) {
         return false;
     }
     if (url.size() == schemeLength) {
@@ -94,7 +96,7 @@ bool WebOpener::open(const std::string& url) {
     reapFinished(s);
     if (!isAcceptableUrl(url)) {
         Log::warning("WebOpener: refusing to open \"" + printable(url) +
-                     "\": only http:// and https:// addresses are opened");
+                     "\": only http://, https:// and market:// addresses are opened");
         return false;
     }
     if (s.recordOnly) {
@@ -114,6 +116,24 @@ bool WebOpener::open(const std::string& url) {
     }
     s.helpers.push_back(pid);
     return true;
+}
+
+std::string WebOpener::percentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) != 0 && c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xf]);
+        }
+    }
+    return out;
 }
 
 void WebOpener::setRecordOnly(bool on) {

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ew {
 
 class WebOpener {
   public:
-    // Only http:// and https:// addresses without control characters are opened; anything else
+    // Only http://, https:// and app-store (market://) addresses without control characters
+    // are opened; anything else
     // logs a warning and returns false. In record-only mode an accepted address is recorded and
     // nothing starts. Otherwise xdg-open is started without waiting for it; returns false (with a
     // warning) when it cannot be started.
@@ -26,6 +28,10 @@ class WebOpener {
     static std::size_t runningHelpers();
 
     static bool isAcceptableUrl(const std::string& url);
+
+    // Every byte but the unreserved ones (letters, digits, "-._~") as %XX, so that the text is
+    // one query value or path segment whatever it holds.
+    static std::string percentEncode(std::string_view text);
 };
 
 }  // namespace ew

@@ -177,14 +177,15 @@ TEST_F(CoreTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(journal, (Journal{"new:start", "new:update", "new:late"}));
 }
 
-TEST_F(CoreTest, ForegroundNoticeReachesActiveComponents) {
+TEST_F(CoreTest, BackgroundAndForegroundNoticesReachActiveComponents) {
     engine.createObject("a").addComponent<Spy>(&journal, "a");
     Object& b = engine.createObject("b");
     b.addComponent<Spy>(&journal, "b");
     b.setActive(false);
     journal.clear();
+    engine.notifyBackground();
     engine.notifyForeground();
-    EXPECT_EQ(journal, (Journal{"a:foreground"}));
+    EXPECT_EQ(journal, (Journal{"a:background", "a:foreground"}));
 }
 
 struct Hit {

@@ -1,6 +1,7 @@
 // SDL events into the input system, fed as synthetic events (no window needed).
 #include <SDL2/SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -61,8 +62,8 @@ class EventsTest : public RenderTest {
     EventsTest()
         : input(engine.addSystem<InputSystem>()),
           translator(input, {1280, 720},
-                     {[this] { ++quits; }, [this] { ++toggles; }, [this] { ++foregrounds; },
-                      [this](Vec2 s) { resizes.push_back(s); }}) {}
+                     {[this] { ++quits; }, [this] { ++toggles; }, [this] { notices += "F"; },
+                      [this](Vec2 s) { resizes.push_back(s); }, [this] { notices += "B"; }}) {}
 
     // Feeds the events, then runs a frame so the input system applies them.
     void feed(std::initializer_list<SDL_Event> events) {
@@ -76,7 +77,8 @@ class EventsTest : public RenderTest {
 
     InputSystem& input;
     SdlEventTranslator translator;
-    int quits = 0, toggles = 0, foregrounds = 0;
+    int quits = 0, toggles = 0;
+    std::string notices;  // B background, F foreground, in order
     std::vector<Vec2> resizes;
 };
 
@@ -176,9 +178,8 @@ TEST_F(EventsTest, WindowEventsGoToTheirHooks) {
     EXPECT_EQ(toggles, 1);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    feed({quit, windowEvent(SDL_WINDOWEVENT_RESTORED)});
+    feed({quit});
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(foregrounds, 1);
 
     feed({windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600),
           windowEvent(SDL_WINDOWEVENT_RESIZED, 800, 600)});
@@ -188,6 +189,40 @@ TEST_F(EventsTest, WindowEventsGoToTheirHooks) {
     EXPECT_EQ(Camera::screenSize(), (Vec2{800, 600}));
     feed({finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f)});
     EXPECT_TRUE(is(events().at(0), PointerPhase::Down, 1, {400, 300}));
+}
+
+// Leaving the window (focus lost, minimised, the system's notice) sends the background notice
+// once; coming back sends the foreground notice once, whatever mix of events carries it.
+TEST_F(EventsTest, LeavingAndReturningSendOneNoticeEach) {
+    SDL_Event willLeave{}, didReturn{};
+    willLeave.type = SDL_APP_WILLENTERBACKGROUND;
+    didReturn.type = SDL_APP_DIDENTERFOREGROUND;
+    const SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    const SDL_Event gained = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    const SDL_Event minimised = windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    const SDL_Event restored = windowEvent(SDL_WINDOWEVENT_RESTORED);
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+        const char* notices;
+    } cases[] = {
+        {"focus away and back", {lost, gained}, "BF"},
+        {"minimised and restored", {minimised, restored}, "BF"},
+        {"minimise takes the focus too", {lost, minimised, restored, gained}, "BF"},
+        {"the system's notices", {willLeave, didReturn}, "BF"},
+        {"focus at start is no return", {gained}, ""},
+        {"restored from maximised is no return", {restored}, ""},
+        {"left twice, back once", {lost, lost, minimised, gained, gained}, "BF"},
+        {"away, back, away", {lost, gained, lost}, "BFB"},
+    };
+    for (const auto& c : cases) {
+        SdlEventTranslator t(input, {1280, 720},
+                             {{}, {}, [this] { notices += "F"; }, {}, [this] { notices += "B"; }});
+        notices.clear();
+        for (const SDL_Event& e : c.events)
+            t.handle(e);
+        EXPECT_EQ(notices, c.notices) << c.name;
+    }
 }
 
 }  // namespace

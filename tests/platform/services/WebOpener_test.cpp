@@ -69,6 +69,9 @@ TEST_F(WebOpenerTest, RejectsOtherSchemesAndControlCharactersEvenWhenRecording) 
         "https://example.com/\x7f",
         std::string("https://example.com/\0x", 22),
         "-https://example.com",
+        "market://",
+        "market:details",
+        "intent://details#Intent;end",
     };
     WebOpener::setRecordOnly(true);
     for (const std::string& url : cases) {
@@ -82,11 +85,24 @@ TEST_F(WebOpenerTest, RejectsOtherSchemesAndControlCharactersEvenWhenRecording) 
     EXPECT_TRUE(WebOpener::recorded().empty());
 }
 
+TEST(WebOpenerEncode, PercentEncodesAllButUnreservedCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b;c&d=e", "a%20b%3Bc%26d%3De"},
+        {"'\"<>#%/?+", "%27%22%3C%3E%23%25%2F%3F%2B"},
+        {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
+    };
+    for (const auto& [raw, encoded] : cases) {
+        EXPECT_EQ(WebOpener::percentEncode(raw), encoded) << raw;
+    }
+}
+
 TEST_F(WebOpenerTest, RecordOnlyRecordsAcceptedAddressesAndStartsNothing) {
     installFakeOpener();
     WebOpener::setRecordOnly(true);
     const std::string urls[] = {"https://example.com/privacy", "http://example.com/apps?x=1&y=2",
-                                "HTTPS://EXAMPLE.COM/"};
+                                "HTTPS://EXAMPLE.COM/", "market://details?id=com.example"};
     for (const std::string& url : urls) {
         EXPECT_TRUE(WebOpener::open(url)) << url;
     }

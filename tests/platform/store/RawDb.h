@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,5 +59,37 @@ class RawDb {
   private:
     sqlite3* db_ = nullptr;
 };
+
+// Transactions committed in the write-ahead log of `file` since its last reset: the frames of
+// the log's current generation that end a commit. A checkpoint (flush) resets the count.
+inline int walCommits(const std::filesystem::path& file) {
+    std::ifstream in(file.string() + "-wal", std::ios::binary);
+    const std::string wal{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 2])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 3]));
+    };
+    constexpr std::size_t kHeader = 32;
+    constexpr std::size_t kFrameHeader = 24;
+    if (wal.size() < kHeader) {
+        return 0;
+    }
+    const std::size_t pageSize = be32(8);
+    const std::uint32_t salt1 = be32(16);
+    const std::uint32_t salt2 = be32(20);
+    int commits = 0;
+    for (std::size_t at = kHeader; at + kFrameHeader + pageSize <= wal.size();
+         at += kFrameHeader + pageSize) {
+        if (be32(at + 8) != salt1 || be32(at + 12) != salt2) {
+            break;  // left over from an earlier generation
+        }
+        if (be32(at + 4) != 0) {
+            ++commits;
+        }
+    }
+    return commits;
+}
 
 }  // namespace ew::test

@@ -92,7 +92,17 @@ const DamageCase kDamageCases[] = {
          bytes.replace(bytes.size() / 2, noise.size(), noise);
          test::writeFile(dir / "settings.db", bytes);
      }},
-    {"FolderInItsPlace", [](const fs::path& dir) { fs::create_directory(dir / "settings.db"); }},
+    // Passes a quick check; the full check finds the index missing a row.
+    {"CutShortByOneByte",
+     [](const fs::path& dir) {
+         {
+             auto store = SettingsStore::open(dir);
+             store->setInt("coins", 500);
+             store->setInt("XP", 70);
+         }
+         const std::string whole = test::readFile(dir / "settings.db");
+         test::writeFile(dir / "settings.db", whole.substr(0, whole.size() - 1));
+     }},
 };
 
 class SettingsDamage : public ::testing::TestWithParam<DamageCase> {

@@ -47,16 +47,47 @@ bool hasValue(const SettingsStore& store, int i) {
     }
 }
 
+// Batch i writes kBatchKeys keys of its own, of every kind, and overwrites the same shared
+// keys ("coins", "XP", "level") with values that follow from i, as one level end does.
+constexpr int kBatchKeys = 4;
+
+std::string batchKey(int i, int j) {
+    return "b" + std::to_string(i) + "." + std::to_string(j);
+}
+
+void writeBatch(SettingsStore& store, int i) {
+    SettingsStore::Batch batch(store);
+    store.setInt(batchKey(i, 0), i);
+    store.setInt("coins", i * 5);
+    store.setFloat(batchKey(i, 1), static_cast<float>(i) * 0.5f);
+    store.setInt("XP", i * 3);
+    store.setString(batchKey(i, 2), "batch " + std::to_string(i));
+    store.setString("level", "L" + std::to_string(i));
+    store.setInt(batchKey(i, 3), -i);
+    store.setInt("last", i);
+    batch.commit();
+}
+
+int batchKeysPresent(const SettingsStore& store, int i) {
+    int present = 0;
+    present += store.getInt(batchKey(i, 0), -1) == i ? 1 : 0;
+    present += store.getFloat(batchKey(i, 1), -1.0f) == static_cast<float>(i) * 0.5f ? 1 : 0;
+    present += store.getString(batchKey(i, 2)) == "batch " + std::to_string(i) ? 1 : 0;
+    present += store.getInt(batchKey(i, 3), 1) == -i ? 1 : 0;
+    return present;
+}
+
+using Writer = void (*)(SettingsStore&, int);
+
 // The child: writes from `first` on, reporting each write after it returned, until killed.
-[[noreturn]] void runWriter(const fs::path& dir, int first, int reportFd) {
+[[noreturn]] void runWriter(const fs::path& dir, Writer writer, int first, int reportFd) {
     Log::setStderrEnabled(false);
     auto store = SettingsStore::open(dir);
     if (store->inMemory()) {
         _exit(2);
     }
     for (int i = first;; ++i) {
-        writeValue(*store, i);
-        store->setInt("last", i);
+        writer(*store, i);
         if (i % 25 == 0) {
             store->flush();  // kills also land inside checkpoints
         }
@@ -64,6 +95,11 @@ bool hasValue(const SettingsStore& store, int i) {
             _exit(3);
         }
     }
+}
+
+void writeSingle(SettingsStore& store, int i) {
+    writeValue(store, i);
+    store.setInt("last", i);
 }
 
 // Reads one report; false on end of stream or when nothing came within the time limit.
@@ -84,12 +120,22 @@ bool readReport(int fd, int& value, int timeoutMs) {
     return true;
 }
 
-void verifyStore(const fs::path& dir, const std::vector<int>& reported, int maxReported) {
+// Opens the store after a kill: no complaint, sound, nothing moved aside.
+std::unique_ptr<SettingsStore> reopenAfterKill(const fs::path& dir) {
     LogCapture capture;
     auto store = SettingsStore::open(dir);
-    ASSERT_FALSE(store->inMemory());
+    EXPECT_FALSE(store->inMemory());
     EXPECT_TRUE(capture.lines().empty()) << ::testing::PrintToString(capture.lines());
     EXPECT_EQ(store->integrityCheck(), "ok");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos)
+            << entry.path();
+    }
+    return store;
+}
+
+void verifySingles(const fs::path& dir, const std::vector<int>& reported, int maxReported) {
+    auto store = reopenAfterKill(dir);
     std::vector<int> missing;
     for (int i : reported) {
         if (!hasValue(*store, i)) {
@@ -99,15 +145,43 @@ void verifyStore(const fs::path& dir, const std::vector<int>& reported, int maxR
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << reported.size()
                                  << " reported writes lost, first " << missing.front();
     EXPECT_GE(store->getInt("last", -1), maxReported);
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos)
-            << entry.path();
-    }
 }
 
-TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillAtAnyMoment) {
+// Every batch that ever began is there whole or not at all; every reported one is there; the
+// shared keys all come from the same, latest batch.
+void verifyBatches(const fs::path& dir, const std::vector<int>& reported, int maxReported) {
+    auto store = reopenAfterKill(dir);
+    std::vector<int> torn;
+    for (int i = 0; i <= maxReported + 1; ++i) {
+        const int present = batchKeysPresent(*store, i);
+        if (present != 0 && present != kBatchKeys) {
+            torn.push_back(i);
+        }
+    }
+    EXPECT_TRUE(torn.empty()) << torn.size() << " torn batches, first " << torn.front();
+    std::vector<int> missing;
+    for (int i : reported) {
+        if (batchKeysPresent(*store, i) != kBatchKeys) {
+            missing.push_back(i);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << reported.size()
+                                 << " reported batches lost, first " << missing.front();
+    const int last = store->getInt("last", -1);
+    EXPECT_GE(last, maxReported);
+    EXPECT_EQ(store->getInt("coins", -1), last * 5);
+    EXPECT_EQ(store->getInt("XP", -1), last * 3);
+    EXPECT_EQ(store->getString("level"), "L" + std::to_string(last));
+}
+
+using Verifier = void (*)(const fs::path&, const std::vector<int>&, int);
+
+// Kills a writer after a random number of returned writes plus a random bit more: sometimes
+// while the store opens or recovers, mostly in the middle of a write or a checkpoint. Each round
+// starts a new writer after the last reported write; every fifth round verifies.
+void killWritersRepeatedly(Writer writer, Verifier verify, unsigned seed) {
     test::ScratchDir dir;
-    std::mt19937 rng(20261222);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> reportsBeforeKill(0, 40);
     std::uniform_int_distribution<int> extraMicroseconds(0, 3000);
     constexpr int kRounds = 20;
@@ -122,12 +196,10 @@ TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillAtAnyMoment) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            runWriter(dir.path(), maxReported + 1, fds[1]);
+            runWriter(dir.path(), writer, maxReported + 1, fds[1]);
         }
         close(fds[1]);
 
-        // Kill after a random number of returned writes plus a random bit more: sometimes while
-        // the store opens or recovers, mostly in the middle of a write or a checkpoint.
         const int want = reportsBeforeKill(rng);
         bool alive = true;
         for (int got = 0; got < want && alive; ++got) {
@@ -153,11 +225,19 @@ TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillAtAnyMoment) {
         close(fds[0]);
 
         if (round % 5 == 4) {
-            verifyStore(dir.path(), reported, maxReported);
+            verify(dir.path(), reported, maxReported);
         }
     }
     EXPECT_GT(reported.size(), 100u);  // the rounds did write something
-    verifyStore(dir.path(), reported, maxReported);
+    verify(dir.path(), reported, maxReported);
+}
+
+TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillAtAnyMoment) {
+    killWritersRepeatedly(writeSingle, verifySingles, 20261222);
+}
+
+TEST(SettingsKill, EveryBatchIsWholeOrAbsentAfterSigkillAtAnyMoment) {
+    killWritersRepeatedly(writeBatch, verifyBatches, 20261224);
 }
 
 }  // namespace

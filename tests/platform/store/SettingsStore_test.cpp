@@ -270,6 +270,105 @@ TEST(SettingsFile, FlushCheckpointsTheLogIntoTheMainFile) {
     EXPECT_EQ(store->getInt("unlockedlevels"), 4);
 }
 
+TEST(SettingsBatch, ABatchIsOneCommitThatOthersSeeOnlyWhole) {
+    test::ScratchDir dir;
+    auto store = SettingsStore::open(dir.path());
+    auto other = SettingsStore::open(dir.path());
+    store->setInt("coins", 10);
+    store->flush();
+    {
+        SettingsStore::Batch batch(*store);
+        EXPECT_TRUE(store->inBatch());
+        store->setInt("coins", store->getInt("coins") + 12);
+        store->setInt("XP", 40);
+        store->setString("israted", "no");
+        store->setFloat("ratio", 0.25f);
+        // The batch reads its own sets; the other connection sees none of them yet.
+        EXPECT_EQ(store->getInt("coins"), 22);
+        EXPECT_EQ(other->getInt("coins"), 10);
+        EXPECT_FALSE(other->hasKey("XP"));
+        EXPECT_EQ(test::walCommits(dir / "settings.db"), 0);
+    }
+    EXPECT_FALSE(store->inBatch());
+    EXPECT_EQ(test::walCommits(dir / "settings.db"), 1);
+    EXPECT_EQ(other->getInt("coins"), 22);
+    EXPECT_EQ(other->getInt("XP"), 40);
+    EXPECT_EQ(other->getString("israted"), "no");
+    EXPECT_EQ(other->getFloat("ratio"), 0.25f);
+
+    // Without a batch every set is a commit of its own.
+    store->setInt("a", 1);
+    store->setInt("b", 2);
+    EXPECT_EQ(test::walCommits(dir / "settings.db"), 3);
+}
+
+TEST(SettingsBatch, BatchesNestAndOnlyTheOutermostCommits) {
+    test::ScratchDir dir;
+    auto store = SettingsStore::open(dir.path());
+    auto other = SettingsStore::open(dir.path());
+    store->begin();
+    store->setInt("outer", 1);
+    {
+        SettingsStore::Batch inner(*store);
+        store->setInt("inner", 2);
+        EXPECT_TRUE(inner.commit());
+        EXPECT_TRUE(inner.commit()) << "a second commit of the same batch does nothing";
+    }
+    EXPECT_TRUE(store->inBatch());
+    EXPECT_FALSE(other->hasKey("inner"));
+    store->setInt("after", 3);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(other->getInt("outer"), 1);
+    EXPECT_EQ(other->getInt("inner"), 2);
+    EXPECT_EQ(other->getInt("after"), 3);
+    EXPECT_EQ(test::walCommits(dir / "settings.db"), 1);
+
+    LogCapture capture;
+    EXPECT_FALSE(store->commit()) << "a commit without a batch";
+    EXPECT_EQ(capture.countAtLevel(LogLevel::Error), 1);
+    store->setInt("plain", 4);
+    EXPECT_EQ(other->getInt("plain"), 4);
+}
+
+// A set refused by the database spoils its batch: nothing of it is kept, also not the sets
+// after the refused one, and the store works on for later sets.
+TEST(SettingsBatch, AFailedSetRollsTheWholeBatchBack) {
+    test::ScratchDir dir;
+    auto store = SettingsStore::open(dir.path());
+    store->setInt("coins", 5);
+    {
+        test::RawDb raw(dir / "settings.db");
+        raw.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'refused' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    }
+    LogCapture capture;
+    store->begin();
+    store->setInt("coins", 17);
+    store->setInt("refused", 1);
+    store->setInt("XP", 40);
+    EXPECT_FALSE(store->commit());
+    EXPECT_FALSE(store->inBatch());
+    EXPECT_GE(capture.countAtLevel(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.containsSubstring("refused"));
+    EXPECT_EQ(store->getInt("coins"), 5);
+    EXPECT_FALSE(store->hasKey("XP"));
+
+    store->setInt("XP", 41);
+    EXPECT_EQ(store->getInt("XP"), 41);
+}
+
+TEST(SettingsBatch, InMemoryStoresBatchToo) {
+    auto store = SettingsStore::openInMemory();
+    {
+        SettingsStore::Batch batch(*store);
+        store->setInt("coins", 3);
+        store->setString("israted", "yes");
+    }
+    EXPECT_EQ(store->getInt("coins"), 3);
+    EXPECT_EQ(store->getString("israted"), "yes");
+}
+
 TEST(SettingsFile, OpenMakesMissingFoldersAndReopenKeepsValuesQuietly) {
     test::ScratchDir dir;
     const fs::path nested = dir / "a" / "b";
