@@ -23,7 +23,6 @@
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
-#include "scenes/DrivingScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneRegistry.h"
 
@@ -143,7 +142,6 @@ int run(const Options& o) {
     }
     try {
         game::levelCatalog();
-        game::drivingCatalog();
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
         return 1;
