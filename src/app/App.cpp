@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/Autoplay.h"
 #include "app/CarAutoplay.h"
+#include "app/GamepadRelay.h"
 #include "app/InputScript.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
@@ -35,8 +37,11 @@ constexpr long kDefaultScreenshotFrame = 60;
 std::string startScene(const Options& o) {
     if (!o.scene.empty())
         return o.scene;
-    // The start-up scene and the menus come later; until then a run starts in the levels.
-    return game::scene_names::kLevels;
+    // A picked level (and, for now, the bot) goes straight into the levels; a plain run starts
+    // where every launch starts, at build index 0.
+    if (o.level > 0 || o.autoplay)
+        return game::scene_names::kLevels;
+    return game::scene_names::kStartup;
 }
 
 // What the main menu does when a level is picked: a keeper that survives the load carries
@@ -54,6 +59,7 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<GamepadRelay> pad;    // in the window: the game pad as fingers and buttons
     std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
 };
 
@@ -75,6 +81,8 @@ int loop(Session& s) {
             std::fprintf(stderr, "emberwing: %s\n", error.c_str());
             return 2;
         }
+        if (s.pad)
+            s.pad->beforeFrame(engine);
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
@@ -158,6 +166,13 @@ int run(const Options& o) {
         }
     }
 
+    std::optional<ew::ManualClock> fixedClock;
+    std::optional<ew::ScopedClock> scopedClock;
+    if (o.localTime) {
+        fixedClock.emplace(*o.localTime);
+        scopedClock.emplace(*fixedClock);
+    }
+
     std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dataDir);
     ew::setSettings(store.get());
     int code = 0;
@@ -177,9 +192,16 @@ int run(const Options& o) {
             std::fprintf(stderr, "emberwing: unknown scene '%s'\n", scene.c_str());
             code = 2;
         } else {
-            pickLevel(engine, o.level > 0 ? o.level : 1);
-            game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
-            Session session{o, engine, renderer, std::move(script), nullptr, nullptr};
+            // The menus pick the level themselves.
+            if (o.level > 0 ||
+                (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
+                pickLevel(engine, o.level > 0 ? o.level : 1);
+            }
+            if (o.level > 0 || scene == game::scene_names::kDriving)
+                game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
+            Session session{o, engine, renderer, std::move(script), nullptr};
+            if (window)
+                session.pad = std::make_unique<GamepadRelay>();
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);

@@ -36,6 +36,7 @@ const char* usageText() {
            "  --log-level LEVEL      debug, info, warning or error (default info)\n"
            "  --start-part PART      debugging: begin the level in its flight (default) or\n"
            "                         ground part; ground switches parts after frame 1\n"
+           "  --local-time TIME      the local clock stands at TIME, e.g. 2025-03-06T09:00:00\n"
            "  --trace FILE           debugging: write notable events and a closing summary\n"
            "                         as JSON lines (fireballs, breath, back key, pause)\n";
 }
@@ -139,6 +140,12 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
             if (v.empty())
                 return bad(v, "a file");
             o.traceFile = v;
+        } else if (flag == "--local-time") {
+            if (!value(v))
+                return missing();
+            o.localTime = ew::parseIsoDateTime(v);
+            if (!o.localTime)
+                return bad(v, "a local date and time like 2025-03-06T09:00:00");
         } else if (flag == "--log-level") {
             if (!value(v))
                 return missing();

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/services/Clock.h"
 #include "platform/services/Log.h"
 
 namespace app {
@@ -30,6 +31,8 @@ struct Options {
     StartPart startPart = StartPart::Flight;
     std::string traceFile;  // diagnostic record of the run (see RunTrace.h); empty: none
     ew::LogLevel logLevel = ew::LogLevel::Info;
+    std::optional<ew::DateTime>
+        localTime;  // the local clock stands at this time; else the system's
 };
 
 struct UsageError {

@@ -58,16 +58,27 @@ void LevelManager::start() {
             paths.emplace_back(waypoints->child(i).getComponent<ew::Path>());
         }
     }
+    levels.clear();
+    for (std::size_t i = 0; i < object().childCount(); ++i)
+        levels.emplace_back(&object().child(i));
+    auto playable = [this](int index) {
+        return index >= 0 && static_cast<std::size_t>(index) < levels.size() &&
+               static_cast<std::size_t>(index) < paths.size();
+    };
+    // An index without a level would leave an empty scene; the first level is always there.
+    if (!playable(levelIndex) && playable(0)) {
+        ew::Log::warning("LevelManager: level index " + std::to_string(levelIndex) +
+                         " has no level; playing level index 0");
+        levelIndex = 0;
+        GameConstants::levelIndex = 0;
+    }
+
     const bool hasPath = levelIndex >= 0 && static_cast<std::size_t>(levelIndex) < paths.size();
     if (ew::PathFollower* follower = componentOf<ew::PathFollower>(TDPlayer)) {
         if (hasPath && paths[static_cast<std::size_t>(levelIndex)]) {
             follower->setPath(paths[static_cast<std::size_t>(levelIndex)].get());
         }
     }
-
-    levels.clear();
-    for (std::size_t i = 0; i < object().childCount(); ++i)
-        levels.emplace_back(&object().child(i));
     for (std::size_t i = 0; i < levels.size(); ++i) {
         setActive(levels[i], static_cast<int>(i) == levelIndex);
     }
@@ -84,6 +95,8 @@ void LevelManager::start() {
     setActive(TPSObject, false);
     setActive(TDObject, true);
     setActive(TDControls, true);
+    // A ground dragon that started before this may have claimed the ground part.
+    GameConstants::levelPart = 0;
     UpdateXP();
 }
 

@@ -3,11 +3,27 @@
 
 namespace game {
 
-// The game's sounds, synthesised once per run on first use.
+// The game's sounds, synthesised in code: each clip is the same on every call and machine, and
+// all of them together take a few milliseconds.
 struct GameClips {
-    ew::ClipPtr music, levelComplete, levelFail, dragonHurt, dragonDeath, cannon, building, ramp,
-        archerDeath, coin, fireLoop, dragonFire, steps, arrow, explosion;
-    static const GameClips& get();
+    ew::ClipPtr music,  // "LevelMusic": four bars in A minor that loop
+        levelComplete,  // "LevelComplete": a rising major jingle
+        levelFail,      // "LevelFail": a falling minor jingle
+        dragonHurt,     // "DragonHurt": a short growl
+        dragonDeath,    // "DragonDeath": a long falling roar
+        cannon,         // "CannonShot": a boom with a crack
+        building,       // "BuildingDestruction": rumble and falling debris
+        ramp,           // "RampDestruction": metal clangs and scrape
+        archerDeath,    // "ArcherDeath": a short falling cry
+        coin,           // "CoinPickup": a bright two-note chime
+        fireLoop,       // "FireBreathLoop": roaring flame, loops seamlessly
+        dragonFire,     // "DragonFire": a burst of flame
+        steps,          // "DragonSteps": one heavy footstep
+        arrow,          // "ArrowWhoosh": an arrow flying past
+        explosion;      // "Explosion": a blast with a long tail
+
+    static GameClips make();        // synthesises every clip afresh
+    static const GameClips& get();  // made once per run, on first use
 };
 
 }  // namespace game

@@ -6,11 +6,14 @@
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
 #include "scenes/DrivingScene.h"
+#include "scenes/GameSprites.h"
 #include "scenes/LevelScene.h"
+#include "scenes/MenuScenes.h"
 
 namespace game {
 
@@ -28,6 +31,8 @@ void registerGameScenes(ew::Engine& engine) {
         engine.scenes().registerScene(entry.name, entry.buildIndex,
                                       [](ew::Engine& e) { addKeeper(e); });
     }
+    engine.scenes().registerScene(scene_names::kStartup, 0, buildStartupScene);
+    engine.scenes().registerScene(scene_names::kMainMenu, 1, buildMainMenuScene);
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
     engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
     engine.scenes().registerScene(scene_names::kDriving, 5, buildDrivingScene);
@@ -41,6 +46,7 @@ void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
     auto& mixer = engine.addSystem<ew::AudioMixer>(withAudioDevice ? ew::AudioMixer::Mode::Device
                                                                    : ew::AudioMixer::Mode::Silent);
     audio_settings::apply(mixer);
+    ew::SpriteAtlas::addSprites(gameSprites());  // before a renderer draws the first frame
 }
 
 }  // namespace game

@@ -29,6 +29,10 @@ TEST(CommandLine, AcceptsEveryFlag) {
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.atFrame, 5);
     EXPECT_EQ(o.logLevel, ew::LogLevel::Warning);
+
+    auto t = parse({"--local-time", "2025-03-06T09:00:00"});
+    ASSERT_TRUE(std::holds_alternative<Options>(t));
+    EXPECT_EQ(std::get<Options>(t).localTime, (ew::DateTime{2025, 3, 6, 9, 0, 0}));
 }
 
 TEST(CommandLine, RejectsBadInputNamingIt) {
@@ -46,6 +50,9 @@ TEST(CommandLine, RejectsBadInputNamingIt) {
         {{"--dt", "nan"}, "nan"},
         {{"--seconds", "inf"}, "inf"},
         {{"--log-level", "loud"}, "loud"},
+        {{"--local-time", "06/03/2025 09:00"}, "--local-time"},
+        {{"--local-time", "2025-02-30T09:00:00"}, "2025-02-30T09:00:00"},
+        {{"--local-time"}, "--local-time"},
         {{"--frames", "3", "--seconds", "1"}, "not both"},
         {{"--at-frame", "3"}, "--screenshot"},
         {{"--screenshot", "a.png", "--frames", "10", "--at-frame", "20"},

@@ -103,6 +103,8 @@ struct LevelScene {
     int dragonHealth = 100;
     bool withKeeper = true;
     int playerLevel = 1;
+    // Builds both parts before the level controller, with the ground part active.
+    bool partsBeforeController = false;
 
     void build();
 
@@ -149,44 +151,56 @@ inline void LevelScene::build() {
     sounds->DragonDeath = clip("DragonDeath");
     sounds->CoinSound = clip("CoinSound");
 
-    ew::Object& levelRoot = t.make("LevelManager");
-    level = &levelRoot.addComponent<LevelManager>();
-    for (int i = 0; i < kLevels; ++i) {
-        ew::Object& lvl = t.make("Level" + std::to_string(i + 1), &levelRoot);
-        ew::Object& startPoint = t.make("TPSStart", &lvl);
-        startPoint.transform().setPosition({100.0f * static_cast<float>(i), 0, 50});
-        levelObjects.push_back(&lvl);
-        startPoints.push_back(&startPoint);
-    }
-    ew::Object& waypoints = t.make("WaypointManager");
-    for (int i = 0; i < kLevels; ++i) {
-        auto& path = t.make("Path" + std::to_string(i + 1), &waypoints).addComponent<ew::Path>();
-        const float x = 100.0f * static_cast<float>(i);
-        path.points = {{x, 20, 0}, {x, 20, 40}};
-        paths.push_back(&path);
-    }
+    ew::Object* waypoints = nullptr;
+    auto makeController = [&] {
+        ew::Object& levelRoot = t.make("LevelManager");
+        level = &levelRoot.addComponent<LevelManager>();
+        for (int i = 0; i < kLevels; ++i) {
+            ew::Object& lvl = t.make("Level" + std::to_string(i + 1), &levelRoot);
+            ew::Object& startPoint = t.make("TPSStart", &lvl);
+            startPoint.transform().setPosition({100.0f * static_cast<float>(i), 0, 50});
+            levelObjects.push_back(&lvl);
+            startPoints.push_back(&startPoint);
+        }
+        waypoints = &t.make("WaypointManager");
+        for (int i = 0; i < kLevels; ++i) {
+            auto& path = t.make("Path" + std::to_string(i + 1), waypoints).addComponent<ew::Path>();
+            const float x = 100.0f * static_cast<float>(i);
+            path.points = {{x, 20, 0}, {x, 20, 40}};
+            paths.push_back(&path);
+        }
+    };
+    auto makeParts = [&] {
+        td = &t.make("TDObject");
+        t.make("TDCamera", td);
+        tdDragon = &t.make("TDDragon", td);
+        tdDragon->setTag("Player");
+        tdStats = &tdDragon->addComponent<PlayerStats>();
+        tdStats->CurrentHealth = dragonHealth;
+        tdStats->MaxHealth = dragonHealth;
+        follower = &tdDragon->addComponent<ew::PathFollower>();
+        tdController = &tdDragon->addComponent<TopDownController>();
 
-    td = &t.make("TDObject");
-    t.make("TDCamera", td);
-    tdDragon = &t.make("TDDragon", td);
-    tdDragon->setTag("Player");
-    tdStats = &tdDragon->addComponent<PlayerStats>();
-    tdStats->CurrentHealth = dragonHealth;
-    tdStats->MaxHealth = dragonHealth;
-    follower = &tdDragon->addComponent<ew::PathFollower>();
-    tdController = &tdDragon->addComponent<TopDownController>();
-
-    tps = &t.make("TPSObject");
-    tpsCamera = &t.make("TPSCamera", tps);
-    follow = &tpsCamera->addComponent<ew::FollowCamera>();
-    groundDragon = &t.make("TPSDragon", tps);
-    groundDragon->setTag("Player");
-    groundAnim = &groundDragon->addComponent<ew::Animator>(groundDragonController());
-    groundStats = &groundDragon->addComponent<PlayerStats>();
-    groundStats->CurrentHealth = dragonHealth;
-    groundStats->MaxHealth = dragonHealth;
-    ground = &groundDragon->addComponent<DragonController>();
-    follow->setTarget(groundDragon);
+        tps = &t.make("TPSObject");
+        tpsCamera = &t.make("TPSCamera", tps);
+        follow = &tpsCamera->addComponent<ew::FollowCamera>();
+        groundDragon = &t.make("TPSDragon", tps);
+        groundDragon->setTag("Player");
+        groundAnim = &groundDragon->addComponent<ew::Animator>(groundDragonController());
+        groundStats = &groundDragon->addComponent<PlayerStats>();
+        groundStats->CurrentHealth = dragonHealth;
+        groundStats->MaxHealth = dragonHealth;
+        ground = &groundDragon->addComponent<DragonController>();
+        follow->setTarget(groundDragon);
+    };
+    // A scene file may list the parts before the level controller: their starts then run first.
+    if (partsBeforeController) {
+        makeParts();
+        makeController();
+    } else {
+        makeController();
+        makeParts();
+    }
 
     tdControls = &t.make("TDControls");
     tpsControl = &t.make("TPSControl");
@@ -199,7 +213,7 @@ inline void LevelScene::build() {
     level->TDObject = td;
     level->TPSControl = tpsControl;
     level->TDControls = tdControls;
-    level->WaypointManager = &waypoints;
+    level->WaypointManager = waypoints;
     level->CoinText = coinText;
     level->XPText = xpText;
     level->HealthBar = healthBar;

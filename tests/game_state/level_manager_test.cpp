@@ -52,15 +52,14 @@ TEST_F(LevelManagerTest, TheTopDownDragonFliesThePickedPath) {
     EXPECT_GT(p.z, 0.0f);
 }
 
-TEST_F(LevelManagerTest, ALevelIndexWithoutLevelOrPathBreaksNothing) {
-    GameConstants::levelIndex = 7;
+TEST_F(LevelManagerTest, ALevelWithoutAGroundStartPointBreaksNothing) {
     LevelScene s;
     s.build();
-    for (ew::Object* level : s.levelObjects)
-        EXPECT_FALSE(level->activeSelf());
-    EXPECT_EQ(s.level->PlayerPositionTP.get(), nullptr);
+    s.level->PlayerPositionTP = nullptr;
+    const ew::Vec3 before = s.groundDragon->transform().position();
     s.level->ChangeMode();  // no start point: the dragon stays where it is
     EXPECT_EQ(GameConstants::levelPart, 1);
+    EXPECT_EQ(s.groundDragon->transform().position(), before);
 }
 
 TEST_F(LevelManagerTest, CountersOnTheLevelDisplay) {
@@ -122,6 +121,49 @@ TEST_F(LevelManagerTest, ChangeModeCarriesTheHealthOver) {
 
 // Leaving banks the level's coins and ends the play as not completed, once, and only for a
 // living dragon of the part being played.
+// A level index with no level behind it plays the first level instead of an empty scene.
+TEST_F(LevelManagerTest, ALevelIndexWithoutALevelFallsBackToTheFirst) {
+    for (int index : {5, 9, -1}) {
+        GameConstants::reset();
+        GameConstants::levelIndex = index;
+        LevelScene s;
+        s.build();
+        EXPECT_EQ(s.level->levelIndex, 0) << index;
+        EXPECT_EQ(GameConstants::levelIndex, 0) << index << ": the outcome watcher agrees";
+        for (int i = 0; i < kLevels; ++i) {
+            EXPECT_EQ(s.levelObjects[static_cast<std::size_t>(i)]->activeSelf(), i == 0)
+                << index << " child " << i;
+        }
+        EXPECT_EQ(s.follower->path(), s.paths[0]) << index;
+        EXPECT_EQ(s.level->PlayerPositionTP.get(), s.startPoints[0]) << index;
+        EXPECT_TRUE(s.t.log().contains(ew::LogLevel::Warning,
+                                       "LevelManager: level index " + std::to_string(index) +
+                                           " has no level; playing level index 0"))
+            << index;
+    }
+}
+
+// Whichever dragon starts first, the level begins in its flight: a death there is revived on
+// the top-down dragon and the flight goes on.
+TEST_F(LevelManagerTest, TheFlightIsTheCurrentPartWhateverStartsFirst) {
+    for (bool partsFirst : {false, true}) {
+        GameConstants::reset();
+        LevelScene s;
+        s.partsBeforeController = partsFirst;
+        s.build();
+        EXPECT_FALSE(s.tps->activeSelf()) << partsFirst;
+        EXPECT_EQ(GameConstants::levelPart, 0) << partsFirst;
+        s.t.runSeconds(0.5);
+        s.tdStats->TakeDamage(100000);
+        s.t.runSeconds(2.1);
+        ASSERT_TRUE(s.resultPanel->activeSelf()) << partsFirst;
+        s.reward->CompleteReward();
+        EXPECT_EQ(s.tdStats->CurrentHealth, GameConstants::PlayerMaxHealth) << partsFirst;
+        EXPECT_FALSE(s.follower->isPaused()) << partsFirst << ": the flight goes on";
+        EXPECT_EQ(s.handler->outcome(), GameHandler::Outcome::None) << partsFirst;
+    }
+}
+
 TEST_F(LevelManagerTest, LeaveGame) {
     enum class Before {
         Nothing,

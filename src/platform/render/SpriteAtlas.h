@@ -1,16 +1,16 @@
 #pragma once
 // The interface's sprites, drawn in code into one atlas image, so nothing is shipped.
-// Names: "square" (plain, tinted by the image colour), "circle", "ring", "rounded_rect",
-// "pill", "panel", "knob", "heart", "coin", "flame", "gem", "star", "arrow" (pointing right),
-// "arrow_up", "arrow_down", "arrow_left", "triangle", "play", "pause", "cross", "check", "fang",
-// "tail", "replay", "shield". Icons with a colour of their own (heart, coin, flame, gem, shield)
-// keep it under a white image colour; the rest are white and take the image colour.
+// The engine's own: "square" (plain, tinted by the image colour), "circle", "ring",
+// "rounded_rect", "pill", "panel", "knob", "star", "arrow" (pointing right), "arrow_up",
+// "arrow_down", "arrow_left", "triangle", "play", "pause", "cross", "check", "replay"; all white,
+// they take the image colour. A game adds its own with addSprites before the first draw.
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/math/Rect.h"
+#include "platform/render/SpriteShapes.h"
 #include "platform/render/Texture.h"
 
 namespace ew {
@@ -24,9 +24,18 @@ struct SpriteInfo {
 
 class SpriteAtlas {
   public:
-    static constexpr int kCell = 128;  // px per sprite
+    static constexpr int kCell = sprite::kCell;  // px per sprite
 
+    // The atlas the interface draws from: the engine's sprites, then those added. Made on
+    // first use.
     static const SpriteAtlas& builtin();
+    // Adds sprites to builtin(); a name added before is skipped. Call before builtin() is first
+    // used (the game does at start-up): later additions are reported and not drawn.
+    static void addSprites(std::vector<sprite::Def> defs);
+    static std::vector<sprite::Def> basicSprites();  // the engine's own, in atlas order
+
+    // An atlas of these sprites, in this order.
+    explicit SpriteAtlas(const std::vector<sprite::Def>& defs);
 
     const Image& image() const { return image_; }
     std::span<const SpriteInfo> sprites() const { return sprites_; }
@@ -36,7 +45,6 @@ class SpriteAtlas {
     int square() const { return 0; }
 
   private:
-    SpriteAtlas();
     Image image_;
     std::vector<SpriteInfo> sprites_;
 };

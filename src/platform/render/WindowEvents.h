@@ -25,6 +25,8 @@ class WindowEvents : public EngineSystem {
     // The same pump, for loops that run without an engine frame (a start-up screen).
     void pump(Engine& engine);
 
+    Window& window() { return window_; }
+
     // Null until the first pump found an input system.
     SdlEventTranslator* translator() { return translator_ ? &*translator_ : nullptr; }
 

@@ -182,4 +182,29 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     return t;
 }
 
+std::string formatIsoDateTime(const DateTime& t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
+std::optional<DateTime> parseIsoDateTime(std::string_view text) {
+    // yyyy-MM-ddTHH:mm:ss
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    DateTime t;
+    if (!readDigits(text, 0, 4, t.year) || !readDigits(text, 5, 2, t.month) ||
+        !readDigits(text, 8, 2, t.day) || !readDigits(text, 11, 2, t.hour) ||
+        !readDigits(text, 14, 2, t.minute) || !readDigits(text, 17, 2, t.second)) {
+        return std::nullopt;
+    }
+    if (!isValid(t)) {
+        return std::nullopt;
+    }
+    return t;
+}
+
 }  // namespace ew

@@ -92,4 +92,9 @@ std::string formatDateTime(const DateTime& t);
 // Accepts exactly what formatDateTime writes for a valid date, nothing else.
 std::optional<DateTime> parseDateTime(std::string_view text);
 
+// ISO 8601 local time without a zone, "2025-03-06T09:00:00": the locale-independent form.
+std::string formatIsoDateTime(const DateTime& t);
+// Accepts exactly what formatIsoDateTime writes for a valid date, nothing else.
+std::optional<DateTime> parseIsoDateTime(std::string_view text);
+
 }  // namespace ew

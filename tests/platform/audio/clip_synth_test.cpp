@@ -1,93 +1,87 @@
+// The synthesiser's building blocks: sizes in samples, where a tone or a burst lands in the
+// buffer, seeded noise, and the normalising finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <set>
-#include <string>
 
 #include "platform/audio/ClipSynth.h"
 
 namespace ew::test {
 namespace {
 
-struct SynthCase {
-    const char* name;
-    ClipPtr (*make)();
-    double minSeconds;
-    double maxSeconds;
-};
+using namespace ew::synth;
 
-class Synth : public ::testing::TestWithParam<SynthCase> {};
-
-TEST_P(Synth, IsDeterministicAudibleAndInRange) {
-    const SynthCase& c = GetParam();
-    const ClipPtr a = c.make();
-    const ClipPtr b = c.make();
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->name(), c.name);
-    EXPECT_EQ(a->samples(), b->samples()) << "the same samples on every call";
-    EXPECT_GE(a->length(), c.minSeconds);
-    EXPECT_LE(a->length(), c.maxSeconds);
-    EXPECT_GT(a->rms(), 0.02f) << "not silent";
-    EXPECT_GT(a->peak(), 0.3f);
-    EXPECT_LE(a->peak(), 1.0f);
-    for (float s : a->samples())
-        ASSERT_TRUE(std::isfinite(s));
+// Index range of the samples that are not silent.
+std::pair<std::size_t, std::size_t> soundingRange(const std::vector<float>& buf) {
+    std::size_t first = buf.size(), last = 0;
+    for (std::size_t i = 0; i < buf.size(); ++i) {
+        if (buf[i] != 0) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    return {first, last};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Audio, Synth,
-    ::testing::Values(SynthCase{"LevelMusic", &ClipSynth::levelMusic, 4, 12},
-                      SynthCase{"LevelComplete", &ClipSynth::levelComplete, 1, 4},
-                      SynthCase{"LevelFail", &ClipSynth::levelFail, 1, 4},
-                      SynthCase{"DragonHurt", &ClipSynth::dragonHurt, 0.2, 1},
-                      SynthCase{"DragonDeath", &ClipSynth::dragonDeath, 1, 3},
-                      SynthCase{"CannonShot", &ClipSynth::cannonShot, 0.3, 1.5},
-                      SynthCase{"BuildingDestruction", &ClipSynth::buildingDestruction, 0.8, 3},
-                      SynthCase{"RampDestruction", &ClipSynth::rampDestruction, 0.5, 2},
-                      SynthCase{"ArcherDeath", &ClipSynth::archerDeath, 0.3, 1.5},
-                      SynthCase{"CoinPickup", &ClipSynth::coinPickup, 0.1, 0.6},
-                      SynthCase{"FireBreathLoop", &ClipSynth::fireBreathLoop, 1, 4},
-                      SynthCase{"DragonFire", &ClipSynth::dragonFire, 0.3, 2},
-                      SynthCase{"DragonSteps", &ClipSynth::dragonSteps, 0.1, 0.8},
-                      SynthCase{"ArrowWhoosh", &ClipSynth::arrowWhoosh, 0.2, 1},
-                      SynthCase{"Explosion", &ClipSynth::explosion, 0.6, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST(ClipSynthTest, LengthsRoundToWholeSamples) {
+    EXPECT_EQ(samplesFor(1.0f), static_cast<std::size_t>(AudioClip::kSampleRate));
+    EXPECT_EQ(samplesFor(0), 0u);
+    EXPECT_EQ(samplesFor(-2), 0u) << "a negative length is empty";
+    EXPECT_EQ(silence(0.5f).size(), samplesFor(0.5f));
+    EXPECT_FLOAT_EQ(midiHz(69), 440.0f);
+    EXPECT_FLOAT_EQ(midiHz(81), 880.0f);
+}
 
-TEST(SynthSet, AllHoldsEveryClipOnceAndDistinct) {
-    const std::vector<ClipPtr> clips = ClipSynth::all();
-    EXPECT_EQ(clips.size(), 15u);
-    std::set<std::string> names;
-    for (const ClipPtr& c : clips)
-        names.insert(c->name());
-    EXPECT_EQ(names.size(), clips.size());
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        for (std::size_t j = i + 1; j < clips.size(); ++j) {
-            EXPECT_NE(clips[i]->samples(), clips[j]->samples())
-                << clips[i]->name() << " and " << clips[j]->name();
-        }
+TEST(ClipSynthTest, ToneSoundsFromItsStartThroughItsRelease) {
+    std::vector<float> buf = silence(1.0f);
+    addTone(buf, {0.25f, 0.25f, 440, 0, 0.5f, Wave::Square, 0.005f, 0, 0.05f});
+    const auto [first, last] = soundingRange(buf);
+    EXPECT_EQ(first, samplesFor(0.25f));
+    EXPECT_LE(last, samplesFor(0.25f + 0.25f + 0.05f));
+    EXPECT_GE(last, samplesFor(0.25f + 0.25f));
+    for (float s : buf)
+        ASSERT_LE(std::fabs(s), 0.5f + 1e-6f);
+}
+
+TEST(ClipSynthTest, PiecesPastTheBufferAreCutNotWritten) {
+    std::vector<float> buf = silence(0.1f);
+    addTone(buf, {0.05f, 1.0f, 220, 0, 0.5f, Wave::Square});
+    addNoise(buf, {0.08f, 1.0f});
+    addTone(buf, {0.5f, 0.1f, 220});  // starts after the end: nothing
+    EXPECT_EQ(buf.size(), samplesFor(0.1f));
+    EXPECT_EQ(soundingRange(buf).first, samplesFor(0.05f));
+}
+
+TEST(ClipSynthTest, NoiseFollowsItsSeed) {
+    auto burst = [](std::uint32_t seed) {
+        std::vector<float> buf = silence(0.2f);
+        NoiseBurst n{0, 0.2f};
+        n.seed = seed;
+        addNoise(buf, n);
+        return buf;
+    };
+    EXPECT_EQ(burst(5), burst(5));
+    EXPECT_NE(burst(5), burst(6));
+    Noise a(0), b(1);  // seed 0 would never move; it runs as seed 1
+    EXPECT_EQ(a.next(), b.next());
+    for (int i = 0; i < 1000; ++i) {
+        const float u = a.unit();
+        ASSERT_GE(u, 0.0f);
+        ASSERT_LT(u, 1.0f);
     }
 }
 
-// A loop must not click where its end runs into its start: the jump there is no bigger than
-// the usual step between neighbouring samples.
-TEST(SynthSet, LoopsJoinSmoothly) {
-    for (const ClipPtr& clip : {ClipSynth::fireBreathLoop(), ClipSynth::levelMusic()}) {
-        const std::vector<float>& s = clip->samples();
-        double steps = 0;
-        float largest = 0;
-        for (std::size_t i = 1; i < s.size(); ++i) {
-            const float d = std::fabs(s[i] - s[i - 1]);
-            steps += d;
-            largest = std::max(largest, d);
-        }
-        const float seam = std::fabs(s.front() - s.back());
-        EXPECT_LE(seam, std::max(4.0f * static_cast<float>(steps / (s.size() - 1)), 0.02f))
-            << clip->name();
-        EXPECT_LE(seam, largest) << clip->name();
-    }
+TEST(ClipSynthTest, FinishScalesTheLoudestSampleToThePeak) {
+    const ClipPtr clip = finish("Blip", {0.1f, -0.4f, 0.2f}, 0.8f);
+    EXPECT_EQ(clip->name(), "Blip");
+    EXPECT_FLOAT_EQ(clip->peak(), 0.8f);
+    EXPECT_FLOAT_EQ(clip->samples()[0], 0.2f);
+    const ClipPtr quiet = finish("Quiet", silence(0.01f));
+    EXPECT_EQ(quiet->peak(), 0.0f) << "silence stays silent";
 }
 
-TEST(SynthSet, Int16ClipsAreScaled) {
+TEST(ClipSynthTest, Int16ClipsAreScaled) {
     const ClipPtr c = AudioClip::fromInt16("pcm", {0, 16384, -32768, 32767});
     EXPECT_EQ(c->sampleCount(), 4u);
     EXPECT_FLOAT_EQ(c->samples()[1], 0.5f);

@@ -1,0 +1,53 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "game_state/GameConstants.h"
+#include "game_state/XPManagerScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiTree.h"
+#include "support/TestEngine.h"
+
+namespace game::test {
+
+// A test engine with input, the UI event system, a canvas and a keeper, and the shared state
+// reset around each test.
+class MenuTest : public ::testing::Test {
+  public:
+    MenuTest()
+        : input(t->addSystem<ew::InputSystem>()),
+          events(t->addSystem<ew::ui::EventSystem>(t.engine())),
+          canvas(ew::ui::makeCanvas(t.engine(), "Canvas")) {
+        GameConstants::reset();
+        keeper = &t.make("XPManager").addComponent<XPManagerScript>();
+    }
+    ~MenuTest() override { GameConstants::reset(); }
+
+    ew::Object& element(const std::string& name, ew::Object* parent = nullptr) {
+        return ew::ui::makeElement(parent != nullptr ? *parent : canvas.object(), name).object();
+    }
+    // An image with a button, the way a level or upgrade button is made.
+    ew::Object& button(const std::string& name, ew::Object* parent = nullptr) {
+        ew::Object& o = element(name, parent);
+        o.addComponent<ew::ui::Image>();
+        o.addComponent<ew::ui::Button>();
+        return o;
+    }
+    ew::Object& text(const std::string& name, ew::Object* parent = nullptr) {
+        ew::Object& o = element(name, parent);
+        o.addComponent<ew::ui::Text>();
+        return o;
+    }
+    int saved(const char* key, int fallback = -99) { return t.settings().getInt(key, fallback); }
+
+    ew::test::TestEngine t;
+    ew::InputSystem& input;
+    ew::ui::EventSystem& events;
+    ew::ui::Canvas& canvas;
+    XPManagerScript* keeper = nullptr;
+};
+
+}  // namespace game::test
