@@ -26,6 +26,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -199,6 +200,8 @@ int run(const Options& o) {
             }
             if (o.level > 0 || scene == game::scene_names::kDriving)
                 game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
+            if (window)
+                game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
             if (window)
                 session.pad = std::make_unique<GamepadRelay>();
