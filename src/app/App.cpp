@@ -10,9 +10,7 @@
 #include "app/InputScript.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
-#include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
@@ -22,6 +20,7 @@
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
+#include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneRegistry.h"
 
@@ -39,15 +38,6 @@ std::string startScene(const Options& o) {
     if (o.level > 0 || o.autoplay)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
-}
-
-// What the main menu does when a level is picked: a keeper that survives the load carries
-// the player level into the level scene, whose stats scale by it when they are created.
-void pickLevel(ew::Engine& engine, int level) {
-    game::GameConstants::levelIndex = level - 1;
-    ew::Object& keeperObject = engine.createObject("XPManager");
-    auto& keeper = keeperObject.addComponent<game::XPManagerScript>();
-    keeper.CurrentLevel = level;
 }
 
 struct Session {
@@ -183,7 +173,7 @@ int run(const Options& o) {
             // The menus pick the level themselves.
             if (o.level > 0 ||
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
-                pickLevel(engine, o.level > 0 ? o.level : 1);
+                game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
             Session session{o, engine, renderer, std::move(script), nullptr};
             // Scenes are built from data at any load, the first one or a restart.
