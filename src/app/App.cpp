@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/Autoplay.h"
+#include "app/GamepadRelay.h"
 #include "app/InputScript.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
@@ -22,6 +23,7 @@
 #include "scenes/DataReader.h"
 #include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -46,6 +48,7 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<GamepadRelay> pad;  // in the window: the game pad as fingers and buttons
 };
 
 // Runs frames until the limit, a quit, or a failure; returns the exit code.
@@ -66,6 +69,8 @@ int loop(Session& s) {
             std::fprintf(stderr, "emberwing: %s\n", error.c_str());
             return 2;
         }
+        if (s.pad)
+            s.pad->beforeFrame(engine);
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
@@ -175,7 +180,11 @@ int run(const Options& o) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            if (window)
+                game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
+            if (window)
+                session.pad = std::make_unique<GamepadRelay>();
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);

@@ -36,10 +36,6 @@ namespace {
 using ew::Vec2;
 using ew::Vec3;
 
-constexpr int kGroundFinger = 0;
-constexpr int kStickFinger = 1;
-constexpr int kClickFinger = 9;
-
 // The flight's tuning as the level scene builds it; the bot plans with the same numbers.
 constexpr float kDiveSpeed = 10;      // m/s down
 constexpr float kDiveLead = 2.5f;     // m ahead of the rig where the strike box is deepest
@@ -100,12 +96,12 @@ Vec2 toScreen(const ew::Camera& cam, Vec3 world, bool& inFront) {
     return {s.x, s.y};
 }
 
-void click(ew::InputSystem& input, const ew::ui::UIRect* rect) {
+void click(ew::InputSystem& input, int finger, const ew::ui::UIRect* rect) {
     if (rect == nullptr || !rect->object().activeInHierarchy())
         return;
     const Vec2 at = rect->screenCenter();
-    input.pointerDown(kClickFinger, at);
-    input.pointerUp(kClickFinger, at);
+    input.pointerDown(finger, at);
+    input.pointerUp(finger, at);
 }
 
 }  // namespace
@@ -143,9 +139,12 @@ struct ControlFeeder::Elements {
     Vec2 holdAt;
     bool stickHeld = false;
     Vec2 stickAt;
+    ControlFingers fingers;
 };
 
-ControlFeeder::ControlFeeder(ew::Engine& engine) : e_(std::make_unique<Elements>()) {
+ControlFeeder::ControlFeeder(ew::Engine& engine, ControlFingers fingers)
+    : e_(std::make_unique<Elements>()) {
+    e_->fingers = fingers;
     e_->input = ew::InputSystem::of(engine);
     e_->ui = ew::ui::EventSystem::of(engine);
     if (e_->ui == nullptr)
@@ -181,9 +180,9 @@ void ControlFeeder::releaseAll() {
     if (input == nullptr)
         return;
     if (e_->holding)
-        input->pointerUp(kGroundFinger, e_->holdAt);
+        input->pointerUp(e_->fingers.ground, e_->holdAt);
     if (e_->stickHeld)
-        input->pointerUp(kStickFinger, e_->stickAt);
+        input->pointerUp(e_->fingers.stick, e_->stickAt);
     e_->holding = false;
     e_->stickHeld = false;
 }
@@ -198,10 +197,10 @@ void ControlFeeder::feed(const DragonControl& c) {
     // end and then a fresh press and release.
     if (c.tap) {
         if (e.holding)
-            input->pointerUp(kGroundFinger, e.holdAt);
+            input->pointerUp(e.fingers.ground, e.holdAt);
         e.holding = false;
-        input->pointerDown(kGroundFinger, *c.tap);
-        input->pointerUp(kGroundFinger, *c.tap);
+        input->pointerDown(e.fingers.ground, *c.tap);
+        input->pointerUp(e.fingers.ground, *c.tap);
     } else if (c.hold) {
         if (!e.holding) {
             // Press a little below the aim and move onto it: the move passes the drag threshold,
@@ -210,28 +209,28 @@ void ControlFeeder::feed(const DragonControl& c) {
             Vec2 press = *c.hold + Vec2{0, threshold * 4};
             if (!onGroundArea(press))
                 press = *c.hold - Vec2{0, threshold * 4};
-            input->pointerDown(kGroundFinger, press);
-            input->pointerMove(kGroundFinger, *c.hold);
+            input->pointerDown(e.fingers.ground, press);
+            input->pointerMove(e.fingers.ground, *c.hold);
             e.holding = true;
         } else if (ew::distance(*c.hold, e.holdAt) > 0.5f) {
-            input->pointerMove(kGroundFinger, *c.hold);
+            input->pointerMove(e.fingers.ground, *c.hold);
         }
         e.holdAt = *c.hold;
     } else if (e.holding) {
-        input->pointerUp(kGroundFinger, e.holdAt);
+        input->pointerUp(e.fingers.ground, e.holdAt);
         e.holding = false;
     }
 
     if (c.fireButton)
-        click(*input, e.fire.get());
+        click(*input, e.fingers.click, e.fire.get());
     if (c.diveButton)
-        click(*input, e.dive.get());
+        click(*input, e.fingers.click, e.dive.get());
     if (c.bite)
-        click(*input, e.bite.get());
+        click(*input, e.fingers.click, e.bite.get());
     if (c.tail)
-        click(*input, e.tail.get());
+        click(*input, e.fingers.click, e.tail.get());
     if (c.breath)
-        click(*input, e.breath.get());
+        click(*input, e.fingers.click, e.breath.get());
 
     // Finger 1 on the stick: down at its centre, then out to the deflection.
     const ew::ui::UIRect* stick = e.joystick.get();
@@ -249,14 +248,14 @@ void ControlFeeder::feed(const DragonControl& c) {
         const Vec2 at = centre + Vec2{v.x, -v.y} * reach;
         const bool fresh = !e.stickHeld;
         if (fresh) {
-            input->pointerDown(kStickFinger, centre);
+            input->pointerDown(e.fingers.stick, centre);
             e.stickHeld = true;
         }
         if (fresh || ew::distance(at, e.stickAt) > 0.25f)
-            input->pointerMove(kStickFinger, at);
+            input->pointerMove(e.fingers.stick, at);
         e.stickAt = at;
     } else if (e.stickHeld) {
-        input->pointerUp(kStickFinger, e.stickAt);
+        input->pointerUp(e.fingers.stick, e.stickAt);
         e.stickHeld = false;
     }
 }

@@ -35,12 +35,19 @@ struct DragonControl {
     bool breath = false;
 };
 
-// Feeds a DragonControl to the engine's input system, the way fingers arrive: finger 0 taps and
-// drags on the ground area, finger 1 holds the joystick, finger 9 clicks buttons (as scripted
-// clicks do). The elements are found once, when the feeder is made.
+// The pointer ids a ControlFeeder presses with.
+struct ControlFingers {
+    int ground = 0;  // the mouse's pointer: the bot plays as a mouse and a thumb would
+    int stick = 1;
+    int click = 9;  // as scripted clicks
+};
+
+// Feeds a DragonControl to the engine's input system, the way fingers arrive: one finger taps and
+// drags on the ground area, one holds the joystick, one clicks buttons. The elements are found
+// once, when the feeder is made.
 class ControlFeeder {
   public:
-    explicit ControlFeeder(ew::Engine& engine);
+    explicit ControlFeeder(ew::Engine& engine, ControlFingers fingers = {});
     ~ControlFeeder();
     ControlFeeder(const ControlFeeder&) = delete;
     ControlFeeder& operator=(const ControlFeeder&) = delete;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "LevelControlsTest.h"
 #include "app/Autoplay.h"
 #include "dragon/DiveAttackScript.h"
 #include "dragon/DragToBreatheFireScript.h"
@@ -143,18 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, IdleLevel, ::testing::Values(1, 5),
 
 // ---- the feeder: what a DragonControl does to the level's controls ----
 
-class Feeder : public ::testing::Test {
+class Feeder : public LevelControlsTest {
   protected:
     void SetUp() override {
-        game::GameConstants::reset();
-        game::addGameSystems(t.engine(), false);
-        game::registerGameScenes(t.engine());
-        game::GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<game::XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
-        t.step(2);
-        lm = game::LevelManager::instance();
-        ASSERT_NE(lm, nullptr);
+        LevelControlsTest::SetUp();
         feeder = std::make_unique<ControlFeeder>(t.engine());
     }
     void feed(const DragonControl& c, int frames = 1) {
@@ -168,17 +161,11 @@ class Feeder : public ::testing::Test {
         EXPECT_TRUE(at.has_value()) << element;
         return at.value_or(ew::Vec2{});
     }
-    template <class T>
-    T& onFlyer() {
-        return *lm->TDPlayer->getComponentInChildren<T>(true);
-    }
     void toGroundPart() {
         lm->ChangeMode();
         t.step(2);
     }
 
-    ew::test::TestEngine t;
-    game::LevelManager* lm = nullptr;
     std::unique_ptr<ControlFeeder> feeder;
     const ew::Vec2 ground{640, 420};  // open ground below the dragon
 };

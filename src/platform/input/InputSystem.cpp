@@ -22,6 +22,7 @@ std::string_view axisName(Axis axis) {
 InputSystem::InputSystem() {
     // Room for a busy frame of a few fingers, so steady play never grows these.
     queue_.reserve(64);
+    applied_.reserve(64);
     frameEvents_.reserve(64);
     pointers_.reserve(10);
 }
@@ -52,6 +53,19 @@ void InputSystem::setAxisOverride(Axis axis, float value) {
 }
 void InputSystem::clearAxisOverride(Axis axis) {
     queue_.push_back({Kind::AxisClear, 0, {}, Key::Escape, axis});
+}
+void InputSystem::padButtonDown(PadButton button) {
+    if (button != PadButton::Count)
+        queue_.push_back({Kind::PadDown, 0, {}, Key::Escape, Axis::Horizontal, 0, button});
+}
+void InputSystem::padButtonUp(PadButton button) {
+    if (button != PadButton::Count)
+        queue_.push_back({Kind::PadUp, 0, {}, Key::Escape, Axis::Horizontal, 0, button});
+}
+void InputSystem::setPadStick(Vec2 stick) {
+    if (stick.lengthSquared() > 1)
+        stick = stick.normalized();
+    queue_.push_back({Kind::PadStick, 0, stick});
 }
 
 void InputSystem::setScreenSize(Vec2 px) {
@@ -141,6 +155,21 @@ void InputSystem::apply(const Queued& q) {
         case Kind::AxisClear:
             overrides_[index(q.axis)].reset();
             break;
+        case Kind::PadDown:
+            if (!padHeld_.test(index(q.button))) {
+                padHeld_.set(index(q.button));
+                padDown_.set(index(q.button));
+            }
+            break;
+        case Kind::PadUp:
+            if (padHeld_.test(index(q.button))) {
+                padHeld_.reset(index(q.button));
+                padUp_.set(index(q.button));
+            }
+            break;
+        case Kind::PadStick:
+            padStick_ = q.position;
+            break;
     }
 }
 
@@ -151,10 +180,14 @@ void InputSystem::frameBegin(Engine& engine) {
     appliedFrame_ = frame;
     down_.reset();
     up_.reset();
+    padDown_.reset();
+    padUp_.reset();
     frameEvents_.clear();
-    for (const Queued& q : queue_)
-        apply(q);
+    // Swapped, not copied: both keep their room, so steady play allocates nothing.
+    applied_.swap(queue_);
     queue_.clear();
+    for (const Queued& q : applied_)
+        apply(q);
 }
 
 }  // namespace ew

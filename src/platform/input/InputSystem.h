@@ -12,6 +12,9 @@
 //
 // Screen pixels have their origin at the top-left corner, y growing downward. The left mouse
 // button is pointer 0; touch fingers bring their own ids, which should be small and reused.
+//
+// A game pad's face buttons and left stick are state here like the keys; what they mean is up to
+// whoever reads them (the app turns them into fingers and button presses).
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -34,10 +37,37 @@ std::string_view axisName(Axis axis);
 
 enum class PointerPhase : std::uint8_t { Down, Move, Up };
 
+// A game pad's face buttons by position (SDL's A, B, X, Y on an Xbox layout).
+enum class PadButton : std::uint8_t { South, East, West, North, Count };
+inline constexpr std::size_t kPadButtonCount = static_cast<std::size_t>(PadButton::Count);
+
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
     int pointerId = 0;
     Vec2 position;  // screen px
+};
+
+// One fed input, as applied at a frame's start (see InputSystem::appliedInputs).
+struct FedInput {
+    enum class Kind : std::uint8_t {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        AxisOverride,
+        AxisClear,
+        PadDown,
+        PadUp,
+        PadStick
+    };
+    Kind kind = Kind::PointerDown;
+    int pointerId = 0;
+    Vec2 position;  // pointer: screen px; pad stick: right and up positive, -1..1
+    Key key = Key::Escape;
+    Axis axis = Axis::Horizontal;
+    float value = 0;
+    PadButton button = PadButton::South;
 };
 
 // A finger that is down.
@@ -65,6 +95,9 @@ class InputSystem : public EngineSystem {
     // An override beats every other source of the axis until cleared; clamped to -1..1.
     void setAxisOverride(Axis axis, float value);
     void clearAxisOverride(Axis axis);
+    void padButtonDown(PadButton button);
+    void padButtonUp(PadButton button);
+    void setPadStick(Vec2 stick);  // left stick, right and up positive, clamped to the unit disc
 
     void setScreenSize(Vec2 px);
     Vec2 screenSize() const { return screenSize_; }
@@ -88,40 +121,35 @@ class InputSystem : public EngineSystem {
     // Pointer events applied in this frame, in order. A move or release of a finger that is not
     // down is dropped; a press of a finger already down arrives as its release, then the press.
     std::span<const PointerEvent> frameEvents() const { return frameEvents_; }
+    bool getPadButton(PadButton b) const { return padHeld_.test(index(b)); }
+    bool getPadButtonDown(PadButton b) const { return padDown_.test(index(b)); }
+    bool getPadButtonUp(PadButton b) const { return padUp_.test(index(b)); }
+    Vec2 padStick() const { return padStick_; }
+    // Everything fed that this frame applied, in the order it was fed (for recordings).
+    std::span<const FedInput> appliedInputs() const { return applied_; }
 
     // Applies the queue once per engine frame; a second call in the same frame does nothing, so
     // systems that depend on input can call it first whatever order they were added in.
     void frameBegin(Engine& engine) override;
 
   private:
-    enum class Kind : std::uint8_t {
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        KeyDown,
-        KeyUp,
-        AxisOverride,
-        AxisClear
-    };
-    struct Queued {
-        Kind kind;
-        int pointerId = 0;
-        Vec2 position;
-        Key key = Key::Escape;
-        Axis axis = Axis::Horizontal;
-        float value = 0;
-    };
+    using Kind = FedInput::Kind;
+    using Queued = FedInput;
 
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     static std::size_t index(Axis axis) { return static_cast<std::size_t>(axis); }
+    static std::size_t index(PadButton b) { return static_cast<std::size_t>(b); }
     void apply(const Queued& q);
     Pointer* findPointer(int pointerId);
     void releasePointer(int pointerId, Vec2 at);
 
     std::vector<Queued> queue_;
+    std::vector<Queued> applied_;
     std::vector<PointerEvent> frameEvents_;
     std::vector<Pointer> pointers_;
     std::bitset<kKeyCount> held_, down_, up_;
+    std::bitset<kPadButtonCount> padHeld_, padDown_, padUp_;
+    Vec2 padStick_;
     std::optional<float> overrides_[kAxisCount];
     std::optional<float> sources_[kAxisCount];
     Vec2 screenSize_ = kDefaultScreenSize;

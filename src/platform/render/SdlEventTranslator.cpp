@@ -6,12 +6,20 @@
 
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Log.h"
 
 namespace ew {
 
 SdlEventTranslator::SdlEventTranslator(InputSystem& input, Vec2 windowSize, Hooks hooks)
     : input_(input), hooks_(std::move(hooks)) {
     setWindowSize(windowSize);
+}
+
+SdlEventTranslator::~SdlEventTranslator() {
+    for (const Pad& p : pads_) {
+        if (p.controller != nullptr)
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+    }
 }
 
 void SdlEventTranslator::setWindowSize(Vec2 px) {
@@ -63,6 +71,134 @@ std::optional<Key> SdlEventTranslator::keyFromSdl(std::int32_t code) {
             return Key::RightControl;
         default:
             return std::nullopt;
+    }
+}
+
+Vec2 SdlEventTranslator::stickFromSdl(int x, int y) {
+    Vec2 v{static_cast<float>(x) / 32767.0f, -static_cast<float>(y) / 32767.0f};
+    const float length = v.length();
+    if (length <= kStickDeadZone)
+        return {};
+    const float scaled = std::min((length - kStickDeadZone) / (1 - kStickDeadZone), 1.0f);
+    return v * (scaled / length);
+}
+
+SdlEventTranslator::Pad* SdlEventTranslator::findPad(std::int32_t instance) {
+    for (Pad& p : pads_) {
+        if (p.instance == instance)
+            return &p;
+    }
+    return nullptr;
+}
+
+SdlEventTranslator::Pad& SdlEventTranslator::padFor(std::int32_t instance) {
+    if (Pad* p = findPad(instance))
+        return *p;
+    // Events of a pad we never saw plugged in (opened before us) still count.
+    pads_.push_back({instance, nullptr});
+    return pads_.back();
+}
+
+void SdlEventTranslator::updateStick(const Pad& pad) {
+    const Vec2 v = stickFromSdl(pad.x, pad.y);
+    if (v != stick_) {
+        stick_ = v;
+        input_.setPadStick(v);
+    }
+}
+
+void SdlEventTranslator::handlePad(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            // `which` is a device index here; the pad's events carry its instance id.
+            SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+            if (c == nullptr)
+                break;
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (findPad(id) != nullptr) {
+                SDL_GameControllerClose(c);  // known already
+                break;
+            }
+            pads_.push_back({id, c});
+            const char* name = SDL_GameControllerName(c);
+            Log::info(std::string("input: game pad connected: ") + (name ? name : "unnamed"));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            Pad* p = findPad(e.cdevice.which);
+            if (p == nullptr)
+                break;
+            for (std::size_t b = 0; b < kPadButtonCount; ++b) {
+                if ((p->held & (1u << b)) != 0)
+                    input_.padButtonUp(static_cast<PadButton>(b));
+            }
+            if (p->startHeld)
+                input_.keyUp(Key::Escape);
+            if (p->controller != nullptr)
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(p->controller));
+            const std::int32_t id = p->instance;
+            std::erase_if(pads_, [id](const Pad& q) { return q.instance == id; });
+            if (stick_ != Vec2{}) {
+                stick_ = {};
+                input_.setPadStick({});
+            }
+            Log::info("input: game pad disconnected");
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Pad& p = padFor(e.cbutton.which);
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                if (down != p.startHeld) {
+                    p.startHeld = down;
+                    down ? input_.keyDown(Key::Escape) : input_.keyUp(Key::Escape);
+                }
+                break;
+            }
+            std::optional<PadButton> b;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    b = PadButton::South;
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    b = PadButton::East;
+                    break;
+                case SDL_CONTROLLER_BUTTON_X:
+                    b = PadButton::West;
+                    break;
+                case SDL_CONTROLLER_BUTTON_Y:
+                    b = PadButton::North;
+                    break;
+                default:
+                    break;
+            }
+            if (!b)
+                break;
+            const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(*b));
+            if (down && (p.held & bit) == 0) {
+                p.held |= bit;
+                input_.padButtonDown(*b);
+            } else if (!down && (p.held & bit) != 0) {
+                p.held &= static_cast<std::uint8_t>(~bit);
+                input_.padButtonUp(*b);
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& p = padFor(e.caxis.which);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                p.x = e.caxis.value;
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                p.y = e.caxis.value;
+            } else {
+                break;
+            }
+            updateStick(p);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -180,6 +316,13 @@ void SdlEventTranslator::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            handlePad(e);
+            break;
         default:
             break;
     }
