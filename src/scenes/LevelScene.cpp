@@ -33,6 +33,8 @@
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
+#include "scenes/ResultSummary.h"
+#include "scenes/ReviveOffer.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/models/EnemyModels.h"
 #include "scenes/models/PropModels.h"
@@ -436,6 +438,15 @@ void buildLevelScene(ew::Engine& e) {
 
     Object& rewardObject = e.createObject("RewardVideoManager");
     auto& reward = rewardObject.addComponent<RewardVideoManager>();
+    auto& offer = rewardObject.addComponent<ReviveOffer>();
+    offer.offerText = hud.reviveOffer;
+
+    auto& summary = handlerObject.addComponent<ResultSummary>();
+    summary.coinsText = hud.resultCoins;
+    summary.xpText = hud.resultXP;
+    summary.enemiesText = hud.resultEnemies;
+    summary.timeText = hud.resultTime;
+    summary.healthText = hud.resultHealth;
 
     // Buttons.
     ew::Ref<GameHandler> h(handler);
@@ -496,10 +507,10 @@ void buildLevelScene(ew::Engine& e) {
         if (h)
             h->closeRewardPanel();
     });
-    ew::Ref<ew::Object> revivePanel = hud.revivePanel;
-    wireButton(hud.reviveOfferButton, [revivePanel] {
-        if (Object* p = revivePanel.get())
-            p->setActive(true);
+    ew::Ref<ReviveOffer> o(offer);
+    wireButton(hud.reviveOfferButton, [o] {
+        if (o)
+            o->Open();
     });
     wireButton(hud.watchVideoButton, [r] {
         if (!r)
