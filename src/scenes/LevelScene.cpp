@@ -70,42 +70,6 @@ ew::AudioSource& addSource(Object& parent, const char* name, bool music = false)
     return source;
 }
 
-SoundManager& buildSoundManager(ew::Engine& e) {
-    Object& o = e.createObject("SoundManager");
-    auto& sound = o.addComponent<SoundManager>();
-    const GameClips& clips = GameClips::get();
-    ew::AudioSource& bg = addSource(o, "BG", true);
-    bg.clip = clips.music;
-    bg.loop = true;
-    bg.volume = 0.6f;
-    bg.playOnAwake = true;
-    sound.BG = bg;
-    sound.Misc = addSource(o, "Misc");
-    ew::AudioSource& loop = addSource(o, "MiscLoop");
-    loop.loop = true;
-    sound.MiscLoop = loop;
-    ew::AudioSource& breath = addSource(o, "FireBreathSource");
-    breath.clip = clips.fireLoop;
-    breath.loop = true;
-    sound.FireBreathSource = breath;
-    ew::AudioSource& cannon = addSource(o, "CannonSource");
-    cannon.volume = 0.7f;
-    sound.CannonSource = cannon;
-    sound.BackGroundMusic = clips.music;
-    sound.LevelComp = clips.levelComplete;
-    sound.LevelFail = clips.levelFail;
-    sound.DragonHurt = clips.dragonHurt;
-    sound.cannonShooting = clips.cannon;
-    sound.DragonFire = clips.dragonFire;
-    sound.DragonWalking = clips.steps;
-    sound.RampDestroy = clips.ramp;
-    sound.BuildingDestruction = clips.building;
-    sound.DragonDeath = clips.dragonDeath;
-    sound.EnemyDeathSound = clips.archerDeath;
-    sound.CoinSound = clips.coin;
-    return sound;
-}
-
 Object& trigger(Object& parent, const char* name, const Box& box, const Terrain& terrain) {
     Object& o = parent.engine().createObject(name, &parent);
     o.setLayer(ew::layers::kIgnoreRaycast);  // aiming rays look past trigger volumes
@@ -344,6 +308,42 @@ void wireButton(const ew::Ref<ew::ui::Button>& button, std::function<void()> fn)
 }
 
 }  // namespace
+
+SoundManager& buildSoundManager(ew::Engine& e) {
+    Object& o = e.createObject("SoundManager");
+    auto& sound = o.addComponent<SoundManager>();
+    const GameClips& clips = GameClips::get();
+    ew::AudioSource& bg = addSource(o, "BG", true);
+    bg.clip = clips.music;
+    bg.loop = true;
+    bg.volume = 0.6f;
+    bg.playOnAwake = true;
+    sound.BG = bg;
+    sound.Misc = addSource(o, "Misc");
+    ew::AudioSource& loop = addSource(o, "MiscLoop");
+    loop.loop = true;
+    sound.MiscLoop = loop;
+    ew::AudioSource& breath = addSource(o, "FireBreathSource");
+    breath.clip = clips.fireLoop;
+    breath.loop = true;
+    sound.FireBreathSource = breath;
+    ew::AudioSource& cannon = addSource(o, "CannonSource");
+    cannon.volume = 0.7f;
+    sound.CannonSource = cannon;
+    sound.BackGroundMusic = clips.music;
+    sound.LevelComp = clips.levelComplete;
+    sound.LevelFail = clips.levelFail;
+    sound.DragonHurt = clips.dragonHurt;
+    sound.cannonShooting = clips.cannon;
+    sound.DragonFire = clips.dragonFire;
+    sound.DragonWalking = clips.steps;
+    sound.RampDestroy = clips.ramp;
+    sound.BuildingDestruction = clips.building;
+    sound.DragonDeath = clips.dragonDeath;
+    sound.EnemyDeathSound = clips.archerDeath;
+    sound.CoinSound = clips.coin;
+    return sound;
+}
 
 const std::vector<LevelData>& levelCatalog() {
     auto& slot = catalogSlot();
