@@ -31,6 +31,9 @@ struct Options {
     StartPart startPart = StartPart::Flight;
     std::string traceFile;  // diagnostic record of the run (see RunTrace.h); empty: none
     ew::LogLevel logLevel = ew::LogLevel::Info;
+    std::string adsSimFile;       // settings of the simulated ad provider (JSON); empty: defaults
+    std::string adsTraceFile;     // every ad call and answer as JSON lines; empty: none
+    std::string remoteConfigUrl;  // http(s) address of the remote values; empty: no fetch
     std::optional<ew::DateTime>
         localTime;  // the local clock stands at this time; else the system's
 };
