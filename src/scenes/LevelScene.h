@@ -17,6 +17,10 @@ void buildLevelScene(ew::Engine& engine);
 inline constexpr const char* kReviveWatchNotice = "Watch the video to the end to fly on.";
 inline constexpr const char* kReviveNoVideoNotice = "No video is ready yet. Try again soon.";
 
+class SoundManager;
+// The sound manager of a play scene with its sources and the game's clips.
+SoundManager& buildSoundManager(ew::Engine& engine);
+
 // The five levels, read once per run; throws DataError when a file is missing or wrong.
 const std::vector<LevelData>& levelCatalog();
 // Reads the catalog again from another folder (tests, tools).
