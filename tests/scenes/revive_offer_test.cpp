@@ -40,6 +40,15 @@ class ReviveOffer : public Playthrough {
             ->text;
     }
     void runFor(double seconds) { runUntil(now() + seconds); }
+    // The play keeps its lost outcome; the offer stays open in place of the result screen,
+    // which comes back when the offer is closed.
+    bool stillLost() {
+        if (handler->outcome() != GameHandler::Outcome::Failed ||
+            !handler->RewardedVideoPanel->activeSelf())
+            return false;
+        click("ReviveCloseButton");
+        return resultShown();
+    }
 
     ew::ads::SimulatedAds* sim = nullptr;
     AdsManagerWrapper* ads = nullptr;
@@ -72,12 +81,12 @@ TEST_F(ReviveOffer, ClosedEarlyOrNoVideoLeavesTheDragonDownWithTheNotice) {
     runFor(sim->config().videoSeconds + 1);
     EXPECT_FALSE(t.log().contains("Complete Reward Complete"));
     EXPECT_LE(health(), 0);
-    EXPECT_TRUE(resultShown());
-    EXPECT_TRUE(handler->RewardedVideoPanel->activeSelf());
+    EXPECT_TRUE(stillLost());
     EXPECT_EQ(notice(), kReviveWatchNotice);
 
     // No video ready: the panel says so; the press starts the next load.
     ads->_rewarded->LoadAd();
+    click("ReviveButton");
     click("WatchVideoButton");
     EXPECT_EQ(t.log().count("Reward ad"), 2);
     EXPECT_EQ(notice(), kReviveNoVideoNotice);
@@ -86,7 +95,7 @@ TEST_F(ReviveOffer, ClosedEarlyOrNoVideoLeavesTheDragonDownWithTheNotice) {
     EXPECT_FALSE(sim->fullScreenShowing());
     EXPECT_FALSE(t.log().contains("Complete Reward Complete"));
     EXPECT_LE(health(), 0);
-    EXPECT_TRUE(resultShown());
+    EXPECT_TRUE(stillLost());
 }
 
 TEST_F(ReviveOffer, WithoutAnAdsManagerTheNoticeShows) {
@@ -96,7 +105,7 @@ TEST_F(ReviveOffer, WithoutAnAdsManagerTheNoticeShows) {
     click("WatchVideoButton");
     EXPECT_EQ(notice(), kReviveNoVideoNotice);
     EXPECT_LE(health(), 0);
-    EXPECT_TRUE(resultShown());
+    EXPECT_TRUE(stillLost());
 }
 
 }  // namespace
