@@ -17,7 +17,6 @@
 #include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/ads/AdsSystem.h"
 #include "platform/ads/SimulatedAdOverlay.h"
 #include "platform/ads/SimulatedAds.h"
@@ -32,6 +31,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/AdsObjects.h"
 #include "scenes/DataReader.h"
+#include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
@@ -50,15 +50,6 @@ std::string startScene(const Options& o) {
     if (o.level > 0 || o.autoplay)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
-}
-
-// What the main menu does when a level is picked: a keeper that survives the load carries
-// the player level into the level scene, whose stats scale by it when they are created.
-void pickLevel(ew::Engine& engine, int level) {
-    game::GameConstants::levelIndex = level - 1;
-    ew::Object& keeperObject = engine.createObject("XPManager");
-    auto& keeper = keeperObject.addComponent<game::XPManagerScript>();
-    keeper.CurrentLevel = level;
 }
 
 // A run that starts past the start-up scene gets the surviving objects that scene would have
@@ -235,7 +226,7 @@ int run(const Options& o) {
             // The menus pick the level themselves.
             if (o.level > 0 ||
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
-                pickLevel(engine, o.level > 0 ? o.level : 1);
+                game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
             ew::ads::installAdOverlay(engine, simulatedAds);
             if (scene != game::scene_names::kStartup)
