@@ -2,6 +2,7 @@
 # Sourced, not run.
 EW_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libepoxy-dev
   libbullet-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev
   xvfb xauth xdotool libgl1-mesa-dri fonts-dejavu-core libfontconfig-dev)
 
 ew_install_deps() {

@@ -25,6 +25,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -255,6 +256,8 @@ int run(const Options& options) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            if (window)
+                game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
             if (window)
                 session.pad = std::make_unique<GamepadRelay>();

@@ -20,6 +20,9 @@ struct LogState {
     std::atomic<LogLevel> minLevel{LogLevel::Info};
     bool stderrEnabled = true;
     std::FILE* file = nullptr;
+    std::filesystem::path filePath;
+    Log::Rotation rotation;
+    std::uintmax_t fileBytes = 0;
     // A map keeps iterators valid while a sink adds another one during dispatch.
     std::map<Log::SinkId, std::function<void(LogLevel, std::string_view)>> sinks;
     std::vector<Log::SinkId> removedDuringDispatch;
@@ -35,6 +38,33 @@ LogState& state() {
 }
 
 thread_local bool tInsideSink = false;
+
+std::filesystem::path numbered(const std::filesystem::path& file, int n) {
+    return std::filesystem::path(file.string() + "." + std::to_string(n));
+}
+
+// emberwing.log.2 -> .3, .1 -> .2, emberwing.log -> .1; the oldest beyond `keep` goes.
+void shiftOldFiles(const std::filesystem::path& file, int keep) {
+    std::error_code ec;
+    if (keep <= 0) {
+        std::filesystem::remove(file, ec);
+        return;
+    }
+    std::filesystem::remove(numbered(file, keep), ec);
+    for (int n = keep - 1; n >= 1; --n) {
+        std::filesystem::rename(numbered(file, n), numbered(file, n + 1), ec);
+    }
+    std::filesystem::rename(file, numbered(file, 1), ec);
+}
+
+// Called under the lock when the next line would pass the size limit.
+void rotate(LogState& s) {
+    std::fclose(s.file);
+    s.file = nullptr;
+    shiftOldFiles(s.filePath, s.rotation.keep);
+    s.file = std::fopen(s.filePath.c_str(), "ae");
+    s.fileBytes = 0;
+}
 
 // Stamps are for people reading the log, not for game logic, so they read the real clock
 // directly; that also keeps writes from other threads away from the injectable clock.
@@ -95,9 +125,15 @@ void Log::write(LogLevel level, std::string_view message) {
             std::fwrite(line.data(), 1, line.size(), stderr);
         }
         if (s.file != nullptr) {
-            std::fwrite(line.data(), 1, line.size(), s.file);
-            // A crash right after a line should not lose it.
-            std::fflush(s.file);
+            if (s.fileBytes > 0 && s.fileBytes + line.size() > s.rotation.maxBytes) {
+                rotate(s);
+            }
+            if (s.file != nullptr) {
+                std::fwrite(line.data(), 1, line.size(), s.file);
+                // A crash right after a line should not lose it.
+                std::fflush(s.file);
+                s.fileBytes += line.size();
+            }
         }
     }
 
@@ -143,7 +179,15 @@ bool Log::stderrEnabled() {
     return s.stderrEnabled;
 }
 
-bool Log::openFile(const std::filesystem::path& file) {
+bool Log::openFile(const std::filesystem::path& file, Rotation rotation) {
+    if (rotation.maxBytes == 0) {
+        rotation.maxBytes = 1;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size >= rotation.maxBytes) {
+        shiftOldFiles(file, rotation.keep);
+    }
     // "e": close-on-exec, so spawned helpers do not inherit the log.
     std::FILE* f = std::fopen(file.c_str(), "ae");
     if (f == nullptr) {
@@ -157,6 +201,9 @@ bool Log::openFile(const std::filesystem::path& file) {
         std::fclose(s.file);
     }
     s.file = f;
+    s.filePath = file;
+    s.rotation = rotation;
+    s.fileBytes = static_cast<std::uintmax_t>(std::max(0L, std::ftell(f)));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // (with level and time) and to registered sinks (bare message). Writes are serialised by a mutex
 // because a remote-configuration completion may log from outside the main loop.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +18,13 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 // Lower-case name of a level, as parseLevel accepts it ("debug", "info", "warning", "error").
 std::string_view logLevelName(LogLevel level);
+
+// Size-bounded log files: once the file would pass maxBytes it becomes file.1 (file.1 becomes
+// file.2, and so on) and a new one starts; more than `keep` old files are removed.
+struct LogRotation {
+    std::uintmax_t maxBytes = 1 << 20;
+    int keep = 3;
+};
 
 class Log {
   public:
@@ -34,8 +42,10 @@ class Log {
     static void setStderrEnabled(bool on);  // on by default; tests keep stderr quiet
     static bool stderrEnabled();
 
+    using Rotation = LogRotation;
+
     // Appends to the file; the previous file (if any) stays in use when this one cannot be opened.
-    static bool openFile(const std::filesystem::path& file);
+    static bool openFile(const std::filesystem::path& file, Rotation rotation = {});
     static void closeFile();
 
     // A sink is called with the bare message, under the log's lock: it must not block. A sink that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -214,6 +215,34 @@ TEST_F(LogTest, FileThatCannotBeOpenedIsReportedAndKeepsThePreviousOne) {
     Log::info("still here");
     Log::closeFile();
     EXPECT_NE(test::readFile(good).find("still here"), std::string::npos);
+}
+
+// The log stays bounded however long the game runs: a few files of at most the limit each.
+TEST_F(LogTest, FilesRotateAtTheirSizeLimitKeepingAFewOldOnes) {
+    test::ScratchDir dir;
+    const auto file = dir / "game.log";
+    test::writeFile(file, std::string(5000, 'o') + "\n");  // an earlier run, already too big
+    const LogRotation rotation{4096, 2};
+    ASSERT_TRUE(Log::openFile(file, rotation));
+    EXPECT_TRUE(std::filesystem::exists(dir / "game.log.1")) << "a big file rotates at open";
+    const std::string message(100, 'm');
+    for (int i = 0; i < 400; ++i) {
+        Log::info(message + " " + std::to_string(i));
+    }
+    Log::closeFile();
+    namespace fs = std::filesystem;
+    for (const char* name : {"game.log", "game.log.1", "game.log.2"}) {
+        ASSERT_TRUE(fs::exists(dir / name)) << name;
+        EXPECT_LE(fs::file_size(dir / name), 4096u) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "game.log.3"));
+    // The newest line is in the current file, and lines are never split between files.
+    const std::string current = test::readFile(file);
+    EXPECT_NE(current.find(message + " 399\n"), std::string::npos);
+    std::istringstream in(current);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(parseStamped(line)) << line;
+    }
 }
 
 TEST(LogParseLevel, AcceptsTheFourNamesOnly) {
