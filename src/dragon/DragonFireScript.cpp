@@ -1,6 +1,8 @@
 #include "dragon/DragonFireScript.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
+#include "combat/Stats.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -45,8 +47,16 @@ void DragonFireScript::onCollisionEnter(const ew::Collision& collision) {
         physics->sphereCastAll(collision.contacts.front().point, Range, ew::Vec3::forward(),
                                ew::PhysicsWorld::kInfinity, ew::layers::kDefaultRaycastMask);
     for (const ew::RaycastHit& hit : hits) {
-        if (hit.object != nullptr && hit.object->compareTag("Enemy")) {
-            ew::sendMessage(*hit.object, msg::TakeDamage{Damage});
+        // Once per collider: a character with several colliders in the band is hit for each.
+        // A collider no character owns keeps the sweep's own answer, its body's object.
+        ew::Object* target = hit.object;
+        if (hit.collider != nullptr) {
+            ew::Object& receiver = hitReceiver(*hit.collider);
+            if (receiver.getComponent<Stats>() != nullptr)
+                target = &receiver;
+        }
+        if (target != nullptr && target->compareTag("Enemy")) {
+            ew::sendMessage(*target, msg::TakeDamage{Damage});
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/core/Time.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 
@@ -16,9 +17,10 @@ void PlayerHitBoxTrigger::onEnable() {
 }
 
 void PlayerHitBoxTrigger::onTriggerStay(ew::Collider& other) {
-    if (!applyDamage || !other.object().compareTag("Enemy"))
+    ew::Object& hit = hitReceiver(other);
+    if (!applyDamage || !hit.compareTag("Enemy"))
         return;
-    startRoutine(ApplyDamageRoutine(ew::Ref<ew::Object>(other.object())));
+    startRoutine(ApplyDamageRoutine(ew::Ref<ew::Object>(hit)));
     applyDamage = false;
 }
 

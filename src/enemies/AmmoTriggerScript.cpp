@@ -1,6 +1,7 @@
 #include "enemies/AmmoTriggerScript.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 
@@ -13,7 +14,7 @@ void AmmoTriggerScript::start() {
 void AmmoTriggerScript::onTriggerEnter(ew::Collider& other) {
     if (spent_)
         return;
-    ew::Object& hit = other.object();
+    ew::Object& hit = hitReceiver(other);
     if (hit.compareTag("Player")) {
         spent_ = true;
         ew::sendMessage(hit, msg::TakeDamage{damage});

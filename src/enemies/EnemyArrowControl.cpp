@@ -1,6 +1,7 @@
 #include "enemies/EnemyArrowControl.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -18,10 +19,10 @@ void EnemyArrowControl::start() {
 void EnemyArrowControl::onTriggerEnter(ew::Collider& other) {
     if (used || removed_)
         return;
-    ew::Object& hit = other.object();
+    ew::Object& hit = hitReceiver(other);
     if (hit.compareTag("Player")) {
         invokeAfter(kStickDelay, [this] { penetrateArrow(); });
-        object().setParent(&hit, true);
+        object().setParent(&other.object(), true);  // sticks in the part it hit
         if (trail_)
             trail_->stop();
         ew::sendMessage(hit, msg::TakeDamage{damage});

@@ -1,19 +1,21 @@
 #include "enemies/MinesTriggerScript.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
 #include "platform/physics/Collider.h"
 
 namespace game {
 
 void MinesTriggerScript::onTriggerEnter(ew::Collider& other) {
-    if (other.object().compareTag("Player"))
+    if (hitReceiver(other).compareTag("Player"))
         startRoutine(BlastMine());
 }
 
 void MinesTriggerScript::onTriggerStay(ew::Collider& other) {
-    if (!ApplyDamage || !other.object().compareTag("Player"))
+    ew::Object& hit = hitReceiver(other);
+    if (!ApplyDamage || !hit.compareTag("Player"))
         return;
-    ew::sendMessage(other.object(), msg::TakeDamage{damage});
+    ew::sendMessage(hit, msg::TakeDamage{damage});
     startRoutine(Deactivate(kOffAfterDamage));
     ApplyDamage = false;
     spent_ = true;

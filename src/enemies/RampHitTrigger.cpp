@@ -1,7 +1,9 @@
 #include "enemies/RampHitTrigger.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitReceiver.h"
 #include "enemies/RampCartEnemyScript.h"
+#include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace game {
@@ -13,8 +15,16 @@ void RampHitTrigger::start() {
 }
 
 void RampHitTrigger::onTriggerEnter(ew::Collider& other) {
-    if (other.object().compareTag("Player"))
-        ew::sendMessage(other.object(), msg::TakeDamage{damage_});
+    ew::Object& hit = hitReceiver(other);
+    if (!hit.compareTag("Player"))
+        return;
+    // The colliders of one body enter together: one hit, not one per collider.
+    const std::uint64_t step = time().physicsStepCount;
+    if (lastHit_.get() == &hit && lastHitStep_ == step)
+        return;
+    lastHit_ = ew::Ref<ew::Object>(hit);
+    lastHitStep_ = step;
+    ew::sendMessage(hit, msg::TakeDamage{damage_});
 }
 
 void RampHitTrigger::EnableTrigger() {

@@ -1,5 +1,8 @@
 #pragma once
-// The ramp cart's hit trigger: every new contact with the dragon deals the cart's Damage.
+// The ramp cart's hit trigger: every new contact with the dragon deals the cart's Damage, once
+// however many of its colliders enter in that physics step.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 
 namespace ew {
@@ -21,6 +24,8 @@ class RampHitTrigger : public ew::Component {
   private:
     int damage_ = 0;
     ew::Ref<ew::BoxCollider> col;
+    ew::Ref<ew::Object> lastHit_;
+    std::uint64_t lastHitStep_ = 0;
 };
 
 }  // namespace game

@@ -161,25 +161,32 @@ void GameHandler::onPauseResume() {
     }
 }
 
+// A load from the pause menu would leave the next scene at time scale 0, where every timed
+// step in game time (the menus' notices among them) would wait for ever.
+void GameHandler::loadScene(const char* scene) {
+    engine().setTimeScale(1);
+    engine().scenes().loadScene(scene);
+}
+
 void GameHandler::onPauseRestart() {
-    engine().scenes().loadScene(scene_names::kLevels);
+    loadScene(scene_names::kLevels);
 }
 
 void GameHandler::onPauseMainMenu() {
-    engine().scenes().loadScene(scene_names::kMainMenu);
+    loadScene(scene_names::kMainMenu);
 }
 
 void GameHandler::onRestart() {
-    engine().scenes().loadScene(scene_names::kLevels);
+    loadScene(scene_names::kLevels);
 }
 
 void GameHandler::onMainMenu() {
-    engine().scenes().loadScene(scene_names::kMainMenu);
+    loadScene(scene_names::kMainMenu);
 }
 
 void GameHandler::onUpgrade() {
     GameConstants::MenuPanelNo = 2;
-    engine().scenes().loadScene(scene_names::kMainMenu);
+    loadScene(scene_names::kMainMenu);
 }
 
 std::string GameHandler::StorePageUrl() const {

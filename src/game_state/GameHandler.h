@@ -74,6 +74,7 @@ class GameHandler : public ew::Component {
     ew::Routine DelayLC(double time);
     void stopOutcomeSounds();
     void actOn(Outcome outcome);
+    void loadScene(const char* scene);  // at time scale 1
 
     Outcome outcome_ = Outcome::None;
     ew::RoutineHandle pending_;

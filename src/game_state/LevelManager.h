@@ -70,6 +70,7 @@ class LevelManager : public ew::Component {
     // The game-over zone ended the play: a revive then puts the ground dragon back at the
     // ground start point instead of leaving it inside the zone.
     void MarkGameOverZoneFailure() { zoneFailure_ = true; }
+    bool failedInGameOverZone() const { return zoneFailure_; }
 
     // Both dragons ignore hits while on: the watcher turns it on when it acts on an outcome,
     // a revive turns it off.

@@ -1,10 +1,13 @@
 #include "scenes/LevelHud.h"
 
+#include <string>
+
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiTree.h"
 #include "scenes/LeaveConfirmation.h"
+#include "scenes/ReviveOffer.h"
 #include "scenes/SceneComponents.h"
 
 namespace game {
@@ -22,6 +25,13 @@ constexpr Color kRed{0.85f, 0.22f, 0.16f, 1};
 constexpr Color kGreen{0.30f, 0.70f, 0.32f, 1};
 constexpr Color kBlue{0.25f, 0.48f, 0.85f, 1};
 constexpr Color kGrey{0.45f, 0.45f, 0.50f, 1};
+// Deep enough for white writing to read on them.
+constexpr Color kDeepGreen{0.13f, 0.50f, 0.22f, 1};
+constexpr Color kDeepBlue{0.16f, 0.36f, 0.72f, 1};
+constexpr Color kDeepOrange{0.76f, 0.36f, 0.06f, 1};
+constexpr Color kSlate{0.30f, 0.34f, 0.44f, 1};
+constexpr Color kMuted{0.78f, 0.78f, 0.84f, 1};
+constexpr Color kInk{0.12f, 0.09f, 0.05f, 1};
 
 Placement at(Vec2 anchor, Vec2 position, Vec2 size) {
     return {anchor, anchor, {0.5f, 0.5f}, position, size};
@@ -38,6 +48,16 @@ ew::ui::Image& makeImage(ew::Object& parent, const char* name, const Placement& 
     image.color = color;
     image.sprite = sprite;
     return image;
+}
+
+// Dark writing for a light button: white on gold does not read.
+void inkLabel(ew::ui::Button& button, float fontSize) {
+    ew::Object* label = button.object().findChild("Label");
+    ew::ui::Text* text = label != nullptr ? label->getComponent<ew::ui::Text>() : nullptr;
+    if (text == nullptr)
+        return;
+    text->color = kInk;
+    text->fontSize = fontSize;
 }
 
 ew::Object& makePanel(ew::Object& parent, const char* name, Vec2 size) {
@@ -169,36 +189,63 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     hud.leaveNoButton = makeButton(leave, "LeaveNoButton", "No, play on", {0.5f, 0.5f}, {140, 70},
                                    {240, 72}, kGreen);
 
-    // Result screen.
-    ew::Object& result = makePanel(root, "ResultPanel", {640, 480});
+    // Result screen: the outcome, what the play earned, and where to go from here.
+    ew::Object& result = makePanel(root, "ResultPanel", {720, 560});
     hud.resultPanel = result;
-    hud.resultHeader = makeImage(result, "Header", at({0.5f, 0.5f}, {-190, -160}, {100, 100}),
-                                 kGold, sprites::kLevelComplete);
+    hud.resultHeader = makeImage(result, "Header", at({0.5f, 0.5f}, {-250, -205}, {96, 96}), kGold,
+                                 sprites::kLevelComplete);
     hud.resultHeader->preserveAspect = true;
     ew::ui::Text& headline = makeLabel(result, "HeaderCaption", "LEVEL COMPLETE", {0.5f, 0.5f},
-                                       {60, -160}, {420, 90}, 44);
+                                       {50, -205}, {480, 90}, 46);
     auto& headCaption = result.addComponent<SpriteCaption>();
     headCaption.image = hud.resultHeader->object();
     headCaption.label = headline.object();
-    headCaption.captions = {{sprites::kLevelComplete, "LEVEL COMPLETE"},
-                            {sprites::kLevelFailed, "LEVEL FAILED"}};
-    ew::ui::Button& levelButton = makeButton(result, "LevelButton", "", {0.5f, 0.5f}, {0, -45},
-                                             {96, 96}, Color::white(), sprites::kNextQuest);
+    headCaption.captions = {{sprites::kLevelComplete, "LEVEL COMPLETE", kGold},
+                            {sprites::kLevelFailed, "LEVEL FAILED", kRed}};
+    // One row per figure: its name on the left, its value on the right.
+    struct Row {
+        const char* name;
+        const char* label;
+        ew::Ref<ew::ui::Text>* value;
+    };
+    const Row rows[] = {{"Coins", "Coins earned", &hud.resultCoins},
+                        {"XP", "Experience earned", &hud.resultXP},
+                        {"Enemies", "Enemies destroyed", &hud.resultEnemies},
+                        {"Time", "Time", &hud.resultTime},
+                        {"Health", "Health left", &hud.resultHealth}};
+    float y = -125;
+    for (const Row& row : rows) {
+        const std::string base = std::string("Result") + row.name;
+        makeImage(result, (base + "Row").c_str(), at({0.5f, 0.5f}, {0, y}, {600, 42}),
+                  Color{1, 1, 1, 0.06f}, "rounded_rect")
+            .raycastTarget = false;
+        makeLabel(result, (base + "Label").c_str(), row.label, {0.5f, 0.5f}, {-130, y}, {320, 42},
+                  26, ew::ui::TextAlignment::MiddleLeft)
+            .color = kMuted;
+        *row.value = makeLabel(result, (base + "Value").c_str(), "0", {0.5f, 0.5f}, {180, y},
+                               {220, 42}, 28, ew::ui::TextAlignment::MiddleRight);
+        y += 48;
+    }
+    // The level button's picture tells next level from main menu; its label says so.
+    ew::ui::Button& levelButton =
+        makeButton(result, "LevelButton", "Next level", {0.5f, 0.5f}, {-230, 150}, {210, 72},
+                   kDeepGreen, sprites::kNextQuest);
     hud.levelButton = levelButton;
     hud.levelButtonImage = levelButton.object().getComponent<ew::ui::Image>();
-    hud.levelButtonImage->preserveAspect = true;
-    ew::ui::Text& levelCaption =
-        makeLabel(result, "LevelCaption", "Next quest", {0.5f, 0.5f}, {0, 25}, {300, 40}, 26);
     auto& buttonCaption = result.addComponent<SpriteCaption>();
     buttonCaption.image = levelButton.object();
-    buttonCaption.label = levelCaption.object();
-    buttonCaption.captions = {{sprites::kNextQuest, "Next quest"}, {sprites::kLeave, "Leave"}};
+    buttonCaption.label = ew::Ref<ew::Object>(levelButton.object().findChild("Label"));
+    buttonCaption.captions = {{sprites::kNextQuest, "Next level", kDeepGreen},
+                              {sprites::kLeave, "Main menu", kSlate}};
     hud.restartButton =
-        makeButton(result, "RestartButton", "Restart", {0.5f, 0.5f}, {-160, 110}, {260, 72}, kBlue);
-    hud.upgradeButton =
-        makeButton(result, "UpgradeButton", "Upgrade", {0.5f, 0.5f}, {160, 110}, {260, 72}, kGreen);
-    hud.reviveOfferButton =
-        makeButton(result, "ReviveButton", "Continue", {0.5f, 0.5f}, {0, 190}, {300, 64}, kGold);
+        makeButton(result, "RestartButton", "Retry", {0.5f, 0.5f}, {0, 150}, {210, 72}, kDeepBlue);
+    hud.upgradeButton = makeButton(result, "UpgradeButton", "Upgrade", {0.5f, 0.5f}, {230, 150},
+                                   {210, 72}, kDeepOrange);
+    ew::ui::Button& reviveOffer =
+        makeButton(result, "ReviveButton", "Continue", {0.5f, 0.5f}, {0, 232}, {320, 62}, kGold);
+    inkLabel(reviveOffer, 26);
+    hud.reviveOfferButton = reviveOffer;
+    result.addComponent<ReviveOfferGate>().button = reviveOffer.object();
 
     // Rate prompt.
     ew::Object& rate = makePanel(root, "LetUsknowPanel", {560, 320});
@@ -207,16 +254,19 @@ LevelHud buildLevelHud(ew::Engine& engine) {
               {520, 80}, 30);
     hud.rateButton =
         makeButton(rate, "RateButton", "Rate", {0.5f, 0.5f}, {-120, 60}, {200, 72}, kGold);
+    inkLabel(*hud.rateButton, 28);
     hud.rateCloseButton =
         makeButton(rate, "RateCloseButton", "Later", {0.5f, 0.5f}, {120, 60}, {200, 72}, kGrey);
 
     // Revive offer.
     ew::Object& revive = makePanel(root, "RewardedVideoPanel", {560, 340});
     hud.revivePanel = revive;
-    makeLabel(revive, "Offer", "Watch a video to fly on?", {0.5f, 0.5f}, {0, -90}, {520, 70}, 32);
+    hud.reviveOffer = makeLabel(revive, "Offer", ReviveOffer::kFlightOffer, {0.5f, 0.5f}, {0, -90},
+                                {520, 70}, 32);
     hud.reviveNotice = makeLabel(revive, "Notice", "", {0.5f, 0.5f}, {0, -30}, {520, 50}, 24);
     hud.watchVideoButton =
         makeButton(revive, "WatchVideoButton", "Watch", {0.5f, 0.5f}, {-120, 70}, {200, 72}, kGold);
+    inkLabel(*hud.watchVideoButton, 28);
     hud.reviveCloseButton =
         makeButton(revive, "ReviveCloseButton", "No", {0.5f, 0.5f}, {120, 70}, {200, 72}, kGrey);
 

@@ -20,8 +20,9 @@ namespace game {
 namespace sprites {
 inline constexpr const char* kLevelComplete = "star";
 inline constexpr const char* kLevelFailed = "cross";
-inline constexpr const char* kNextQuest = "play";
-inline constexpr const char* kLeave = "arrow_left";
+// The level button's two looks: a pill on to the next level, a plain button to the main menu.
+inline constexpr const char* kNextQuest = "pill";
+inline constexpr const char* kLeave = "rounded_rect";
 inline constexpr const char* kFireOff = "ring";
 inline constexpr const char* kFireOn = "flame";
 }  // namespace sprites
@@ -52,6 +53,7 @@ struct LevelHud {
 
     ew::Ref<ew::Object> resultPanel;
     ew::Ref<ew::ui::Image> resultHeader;
+    ew::Ref<ew::ui::Text> resultCoins, resultXP, resultEnemies, resultTime, resultHealth;
     ew::Ref<ew::ui::Image> levelButtonImage;  // next quest or leave picture
     ew::Ref<ew::ui::Button> levelButton, restartButton, upgradeButton, reviveOfferButton;
 
@@ -59,6 +61,7 @@ struct LevelHud {
     ew::Ref<ew::ui::Button> rateButton, rateCloseButton;
 
     ew::Ref<ew::Object> revivePanel;
+    ew::Ref<ew::ui::Text> reviveOffer;  // worded for the part the dragon fell in
     ew::Ref<ew::ui::Text> reviveNotice;
     ew::Ref<ew::ui::Button> watchVideoButton, reviveCloseButton;
 

@@ -33,6 +33,8 @@
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
+#include "scenes/ResultSummary.h"
+#include "scenes/ReviveOffer.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/models/EnemyModels.h"
 #include "scenes/models/PropModels.h"
@@ -66,42 +68,6 @@ ew::AudioSource& addSource(Object& parent, const char* name, bool music = false)
     auto& source = o.addComponent<ew::AudioSource>();
     source.music = music;
     return source;
-}
-
-SoundManager& buildSoundManager(ew::Engine& e) {
-    Object& o = e.createObject("SoundManager");
-    auto& sound = o.addComponent<SoundManager>();
-    const GameClips& clips = GameClips::get();
-    ew::AudioSource& bg = addSource(o, "BG", true);
-    bg.clip = clips.music;
-    bg.loop = true;
-    bg.volume = 0.6f;
-    bg.playOnAwake = true;
-    sound.BG = bg;
-    sound.Misc = addSource(o, "Misc");
-    ew::AudioSource& loop = addSource(o, "MiscLoop");
-    loop.loop = true;
-    sound.MiscLoop = loop;
-    ew::AudioSource& breath = addSource(o, "FireBreathSource");
-    breath.clip = clips.fireLoop;
-    breath.loop = true;
-    sound.FireBreathSource = breath;
-    ew::AudioSource& cannon = addSource(o, "CannonSource");
-    cannon.volume = 0.7f;
-    sound.CannonSource = cannon;
-    sound.BackGroundMusic = clips.music;
-    sound.LevelComp = clips.levelComplete;
-    sound.LevelFail = clips.levelFail;
-    sound.DragonHurt = clips.dragonHurt;
-    sound.cannonShooting = clips.cannon;
-    sound.DragonFire = clips.dragonFire;
-    sound.DragonWalking = clips.steps;
-    sound.RampDestroy = clips.ramp;
-    sound.BuildingDestruction = clips.building;
-    sound.DragonDeath = clips.dragonDeath;
-    sound.EnemyDeathSound = clips.archerDeath;
-    sound.CoinSound = clips.coin;
-    return sound;
 }
 
 Object& trigger(Object& parent, const char* name, const Box& box, const Terrain& terrain) {
@@ -343,6 +309,42 @@ void wireButton(const ew::Ref<ew::ui::Button>& button, std::function<void()> fn)
 
 }  // namespace
 
+SoundManager& buildSoundManager(ew::Engine& e) {
+    Object& o = e.createObject("SoundManager");
+    auto& sound = o.addComponent<SoundManager>();
+    const GameClips& clips = GameClips::get();
+    ew::AudioSource& bg = addSource(o, "BG", true);
+    bg.clip = clips.music;
+    bg.loop = true;
+    bg.volume = 0.6f;
+    bg.playOnAwake = true;
+    sound.BG = bg;
+    sound.Misc = addSource(o, "Misc");
+    ew::AudioSource& loop = addSource(o, "MiscLoop");
+    loop.loop = true;
+    sound.MiscLoop = loop;
+    ew::AudioSource& breath = addSource(o, "FireBreathSource");
+    breath.clip = clips.fireLoop;
+    breath.loop = true;
+    sound.FireBreathSource = breath;
+    ew::AudioSource& cannon = addSource(o, "CannonSource");
+    cannon.volume = 0.7f;
+    sound.CannonSource = cannon;
+    sound.BackGroundMusic = clips.music;
+    sound.LevelComp = clips.levelComplete;
+    sound.LevelFail = clips.levelFail;
+    sound.DragonHurt = clips.dragonHurt;
+    sound.cannonShooting = clips.cannon;
+    sound.DragonFire = clips.dragonFire;
+    sound.DragonWalking = clips.steps;
+    sound.RampDestroy = clips.ramp;
+    sound.BuildingDestruction = clips.building;
+    sound.DragonDeath = clips.dragonDeath;
+    sound.EnemyDeathSound = clips.archerDeath;
+    sound.CoinSound = clips.coin;
+    return sound;
+}
+
 const std::vector<LevelData>& levelCatalog() {
     auto& slot = catalogSlot();
     if (!slot)
@@ -436,6 +438,15 @@ void buildLevelScene(ew::Engine& e) {
 
     Object& rewardObject = e.createObject("RewardVideoManager");
     auto& reward = rewardObject.addComponent<RewardVideoManager>();
+    auto& offer = rewardObject.addComponent<ReviveOffer>();
+    offer.offerText = hud.reviveOffer;
+
+    auto& summary = handlerObject.addComponent<ResultSummary>();
+    summary.coinsText = hud.resultCoins;
+    summary.xpText = hud.resultXP;
+    summary.enemiesText = hud.resultEnemies;
+    summary.timeText = hud.resultTime;
+    summary.healthText = hud.resultHealth;
 
     // Buttons.
     ew::Ref<GameHandler> h(handler);
@@ -496,10 +507,10 @@ void buildLevelScene(ew::Engine& e) {
         if (h)
             h->closeRewardPanel();
     });
-    ew::Ref<ew::Object> revivePanel = hud.revivePanel;
-    wireButton(hud.reviveOfferButton, [revivePanel] {
-        if (Object* p = revivePanel.get())
-            p->setActive(true);
+    ew::Ref<ReviveOffer> o(offer);
+    wireButton(hud.reviveOfferButton, [o] {
+        if (o)
+            o->Open();
     });
     wireButton(hud.watchVideoButton, [r] {
         if (!r)

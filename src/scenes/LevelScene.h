@@ -13,6 +13,10 @@ namespace game {
 // the level display and the outcome screens.
 void buildLevelScene(ew::Engine& engine);
 
+class SoundManager;
+// The sound manager of a play scene with its sources and the game's clips.
+SoundManager& buildSoundManager(ew::Engine& engine);
+
 // The five levels, read once per run; throws DataError when a file is missing or wrong.
 const std::vector<LevelData>& levelCatalog();
 // Reads the catalog again from another folder (tests, tools).

@@ -17,6 +17,7 @@
 #include "platform/ui/Graphic.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ReviveOffer.h"
 #include "scenes/Terrain.h"
 
 namespace game {
@@ -85,9 +86,12 @@ void ReviveOfferGate::onEnable() {
     ew::Object* b = button.get();
     if (b == nullptr)
         return;
-    const LevelManager* lm = LevelManager::instance();
-    const PlayerHealth* health = lm != nullptr ? lm->currentPartHealth() : nullptr;
-    b->setActive(health != nullptr && health->health() <= 0);
+    b->setActive(ReviveOffer::DragonLost());
+}
+
+// Also when its screen appears, so the first frame shown already reads right.
+void SpriteCaption::onEnable() {
+    lateUpdate();
 }
 
 void SpriteCaption::lateUpdate() {
@@ -101,8 +105,10 @@ void SpriteCaption::lateUpdate() {
         return;
     shown_ = picture->sprite;
     for (const Entry& e : captions) {
-        if (shown_ == e.sprite)
+        if (shown_ == e.sprite) {
             text->text = e.caption;
+            picture->color = e.tint;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // Small behaviours that arrange the level scene's objects; they hold no game rules.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Color.h"
 #include "scenes/Terrain.h"
 
 #include <optional>
@@ -50,24 +51,26 @@ class GroundFollower : public ew::Component {
     bool hasLastFree_ = false;
 };
 
-// Shows the revive offer's button on the result screen only after a death.
+// Shows the revive offer's button on the result screen only after the dragon was lost.
 class ReviveOfferGate : public ew::Component {
   public:
     ew::Ref<ew::Object> button;
     void onEnable() override;
 };
 
-// A caption that names what a picture shows ("LEVEL COMPLETE" under the star), kept in step
-// with the picture that game code sets.
+// A caption that names what a picture shows ("LEVEL COMPLETE" beside the star), kept in step
+// with the picture that game code sets; the picture takes the entry's colour.
 class SpriteCaption : public ew::Component {
   public:
     struct Entry {
         const char* sprite;
         const char* caption;
+        ew::Color tint = ew::Color::white();
     };
     ew::Ref<ew::Object> image;  // carries the ui Image
     ew::Ref<ew::Object> label;  // carries the ui Text
     std::vector<Entry> captions;
+    void onEnable() override;
     void lateUpdate() override;
 
   private:

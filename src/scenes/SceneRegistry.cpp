@@ -13,6 +13,7 @@
 #include "scenes/GameSprites.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
+#include "scenes/TutorialScene.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ void registerGameScenes(ew::Engine& engine) {
     }
     engine.scenes().registerScene(scene_names::kStartup, 0, buildStartupScene);
     engine.scenes().registerScene(scene_names::kMainMenu, 1, buildMainMenuScene);
+    engine.scenes().registerScene(scene_names::kTutorial, 2, buildTutorialScene);
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
     engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
 }

@@ -105,6 +105,7 @@ TEST_F(RampCartTest, EveryNewContactOfTheHitTriggerDamages) {
     t.step(1);
     EXPECT_EQ(hit->damage(), 7) << "taken from the cart";
     hit->onTriggerEnter(*dragonCollider);
+    t.step(1);  // contacts of one step are one hit; a later one is a new hit
     hit->onTriggerEnter(*dragonCollider);
     EXPECT_EQ(health(*dragon), 86);
     ew::SphereCollider& rock = t.make("Rock").addComponent<ew::SphereCollider>(1.0f);
