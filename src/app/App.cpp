@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "app/Autoplay.h"
+#include "app/CarAutoplay.h"
 #include "app/GamepadRelay.h"
 #include "app/InputScript.h"
 #include "app/Recording.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
+#include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
@@ -59,8 +61,9 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
-    std::unique_ptr<GamepadRelay> pad;  // in the window: the game pad as fingers and buttons
-    std::unique_ptr<Autoplay> watch;    // --record, --replay: the summary, watching only
+    std::unique_ptr<GamepadRelay> pad;    // in the window: the game pad as fingers and buttons
+    std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
+    std::unique_ptr<Autoplay> watch;      // --record, --replay: the summary, watching only
     Recorder* recorder = nullptr;
     Replayer* replayer = nullptr;
 };
@@ -90,6 +93,11 @@ int loop(Session& s) {
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
+                break;
+        }
+        if (s.carBot) {
+            s.carBot->beforeFrame(engine);
+            if (s.carBot->finished())
                 break;
         }
         float dt = o.dt;
@@ -256,6 +264,8 @@ int run(const Options& options) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            if (o.level > 0 || scene == game::scene_names::kDriving)
+                game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
             if (window)
                 game::buildSaveNotice(engine);
             Session session{o, engine, renderer, std::move(script), nullptr};
@@ -277,7 +287,10 @@ int run(const Options& options) {
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);
-                if (o.autoplay)
+                const bool driving = scene == game::scene_names::kDriving;
+                if (o.autoplay && driving)
+                    session.carBot = std::make_unique<CarAutoplay>(o.level > 0 ? o.level : 1);
+                else if (o.autoplay)
                     session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
                 code = loop(session);
             } catch (const game::DataError& e) {
@@ -291,6 +304,10 @@ int run(const Options& options) {
             if (session.bot) {
                 // The summary goes out even when a frame or time limit ended the run first.
                 std::printf("%s\n", session.bot->summary().toJson().c_str());
+                std::fflush(stdout);
+            }
+            if (session.carBot) {
+                std::printf("%s\n", session.carBot->summary().toJson().c_str());
                 std::fflush(stdout);
             }
             if (session.watch) {

@@ -9,7 +9,7 @@ inline constexpr const char* kTutorial = "Tutorial";
 inline constexpr const char* kLevels = "GamePlayTPS";
 inline constexpr const char* kDragonTest = "GamePlay";
 inline constexpr const char* kDriving = "Gameplay";
-inline constexpr const char* kDrivingSelection = "DrivingLevelSelection";
+inline constexpr const char* kDrivingSelection = "CarLevelSelection";
 
 struct Entry {
     const char* name;

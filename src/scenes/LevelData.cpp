@@ -24,6 +24,8 @@ constexpr KindName kKinds[] = {
     {EnemyKind::Mine, "mine"},
 };
 
+}  // namespace
+
 Color readColor(const DataReader& r, const char* key, Color fallback) {
     if (!r.has(key))
         return fallback;
@@ -38,6 +40,8 @@ Color readColor(const DataReader& r, const char* key, Color fallback) {
             v.size() == 4 ? v[3].get<float>() : 1.0f};
 }
 
+namespace {
+
 Box readBox(const DataReader& r) {
     r.onlyKeys({"center", "size"});
     Box b{r.point("center"), r.vec3("size")};
@@ -45,6 +49,8 @@ Box readBox(const DataReader& r) {
         r.fail("size must be above 0");
     return b;
 }
+
+}  // namespace
 
 TerrainShape readTerrain(const DataReader& r) {
     r.onlyKeys({"seed", "width", "length", "hillHeight", "hillScale", "grass", "rock", "sky", "fog",
@@ -63,6 +69,8 @@ TerrainShape readTerrain(const DataReader& r) {
     t.waterLevel = r.number("waterLevel", t.waterLevel, -100, 100);
     return t;
 }
+
+namespace {
 
 EnemyPlacement readEnemy(const DataReader& r) {
     r.onlyKeys({"kind", "part", "position", "yaw", "health", "xp", "rank", "coin", "settings"});

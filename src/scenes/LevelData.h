@@ -78,6 +78,10 @@ struct LevelData {
     std::vector<DecorPlacement> decor;
 };
 
+// Shared readers of level files: a colour [r, g, b(, a)] from 0 to 1, and a terrain entry.
+Color readColor(const DataReader& r, const char* key, Color fallback);
+TerrainShape readTerrain(const DataReader& r);
+
 // Throws DataError naming the file and the entry when the file is missing or wrong.
 LevelData loadLevelData(const std::string& file);
 // The five levels in order, from a folder holding level1.json .. level5.json.

@@ -10,6 +10,7 @@
 #include "platform/ui/EventSystem.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
+#include "scenes/DrivingScene.h"
 #include "scenes/GameSprites.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
@@ -36,6 +37,8 @@ void registerGameScenes(ew::Engine& engine) {
     engine.scenes().registerScene(scene_names::kTutorial, 2, buildTutorialScene);
     engine.scenes().registerScene(scene_names::kLevels, 3, buildLevelScene);
     engine.scenes().registerScene(scene_names::kDragonTest, 4, buildDragonTestScene);
+    engine.scenes().registerScene(scene_names::kDriving, 5, buildDrivingScene);
+    engine.scenes().registerScene(scene_names::kDrivingSelection, 6, buildCarLevelSelection);
 }
 
 void addGameSystems(ew::Engine& engine, bool withAudioDevice) {

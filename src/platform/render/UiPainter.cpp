@@ -408,6 +408,7 @@ struct UiPainter::Impl {
                 const std::uint8_t c[4] = {toByte(col.r), toByte(col.g), toByte(col.b),
                                            toByte(col.a)};
                 Memo& memo = memos[&g];
+                const std::size_t first = verts.size();
                 if (const auto* rich = dynamic_cast<const ui::RichText*>(&g)) {
                     drawRichText(*rich, layout, r, scale, c, col.a, memo);
                 } else if (const auto* text = dynamic_cast<const ui::Text*>(&g)) {
@@ -421,6 +422,19 @@ struct UiPainter::Impl {
                          c);
                 }
                 memo.seen = frame;
+                // A turn about z draws the element turned about its pivot (a needle).
+                const Quat& q = g.transform().localRotation();
+                if (std::fabs(q.z) > 1e-6f && verts.size() > first) {
+                    const float a = 2.0f * std::atan2(q.z, q.w);
+                    const float cs = std::cos(a), sn = std::sin(a);
+                    const Vec2 p = layout.toScreen.apply({0, 0});
+                    const float px = p.x * ratio.x, py = p.y * ratio.y;
+                    for (std::size_t i = first; i < verts.size(); ++i) {
+                        const float dx = verts[i].x - px, dy = verts[i].y - py;
+                        verts[i].x = px + dx * cs + dy * sn;
+                        verts[i].y = py - dx * sn + dy * cs;
+                    }
+                }
             });
         }
         // Forget graphics that were not drawn for a while (gone or hidden).

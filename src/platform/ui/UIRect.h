@@ -12,7 +12,8 @@
 //
 // The x and y of the object's Transform local scale scale the element and everything under it
 // about its pivot (a health bar with its pivot at its left edge shrinks toward the left).
-// Rotation and the Transform's position play no part.
+// Rotation and the Transform's position play no part in layout and hits; a turn about z only
+// turns how the element is drawn, about its pivot (a dial's needle).
 #include "platform/core/Component.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vec.h"
