@@ -19,7 +19,7 @@ constexpr int kSubsteps = 20;
 
 void CarController::OnPointerDown_Accelerate() {
     inputs.yAxis = 1;
-    ew::Log::info("On pointer down ");
+    ew::Log::debug("On pointer down ");
 }
 
 void CarController::OnPointerDown_Reverse() {

@@ -6,7 +6,7 @@ namespace game {
 
 void Damage::ApplyDamage() {
     if (A_Controller)
-        ew::Log::info("Damage Called");
+        ew::Log::debug("Damage Called");
 }
 
 }  // namespace game

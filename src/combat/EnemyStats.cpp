@@ -66,7 +66,7 @@ void EnemyStats::shakeCamera() {
         shake = shake_.get();
     if (shake == nullptr)
         return;
-    ew::Log::info("name: " + shake->object().name());
+    ew::Log::debug("name: " + shake->object().name());
     shake->shake();
 }
 

@@ -34,10 +34,10 @@ void DiveAttackScript::onTriggerStay(ew::Collider& other) {
     if (!canDiveAttack)
         return;
     ew::Object& target = other.object();
-    ew::Log::info("tag: " + target.tag() + "  name: " + target.name());
+    ew::Log::debug("tag: " + target.tag() + "  name: " + target.name());
     const float current = transform().position().y;
     if (target.compareTag("Enemy")) {
-        ew::Log::info("in can dive Enemy");
+        ew::Log::debug("in can dive Enemy");
         // An enemy's first child marks the height to strike at; without one there is no dive.
         ew::Object* mark = target.childOrNull(0);
         if (mark == nullptr)

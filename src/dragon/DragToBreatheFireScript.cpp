@@ -64,7 +64,7 @@ void DragToBreatheFireScript::update() {
             endBreath();
         } else if (esm->dragEventData != nullptr && cam) {
             RaycastPos = cam->screenToWorldPoint(esm->dragEventData->position, kAimDepth);
-            ew::Log::info("in check");
+            ew::Log::debug("in check");
             canRaycast = true;
         }
 

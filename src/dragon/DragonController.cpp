@@ -172,7 +172,7 @@ void DragonController::UpdateHealth(int /*health*/) {
 void DragonController::UpdateHealthBar() {
     PlayerStats* s = stats();
     const int current = s != nullptr ? s->CurrentHealth : 0;
-    ew::Log::info("current: " + std::to_string(current) +
+    ew::Log::debug("current: " + std::to_string(current) +
                   "    Max: " + std::to_string(GameConstants::PlayerMaxHealth));
     if (s != nullptr)
         showDragonHealth(current, GameConstants::PlayerMaxHealth);

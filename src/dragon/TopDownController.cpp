@@ -47,7 +47,7 @@ void TopDownController::OnDeath() {
 }
 
 void TopDownController::UpdateHealthBar() {
-    ew::Log::info("Max: " + std::to_string(GameConstants::PlayerMaxHealth));
+    ew::Log::debug("Max: " + std::to_string(GameConstants::PlayerMaxHealth));
     if (PlayerStats* s = stats())
         showDragonHealth(s->CurrentHealth, GameConstants::PlayerMaxHealth);
 }

@@ -89,9 +89,9 @@ TEST_P(LevelOneExecutable, ScriptedPlaySavesWhatTheCompletionEarns) {
     }
     // The app reads its levels from $EW_ASSETS/levels.
     ASSERT_EQ(setenv("EW_ASSETS", testData().c_str(), 1), 0);
-    const ew::test::GameRun run =
-        ew::test::runGame({"--headless", "--level", "1", "--seconds", "30", "--data-dir",
-                           dir_.string(), "--input", (testData() / kScript).string()});
+    const ew::test::GameRun run = ew::test::runGame(
+        {"--headless", "--level", "1", "--seconds", "30", "--log-level", "debug", "--data-dir",
+         dir_.string(), "--input", (testData() / kScript).string()});
     unsetenv("EW_ASSETS");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -102,8 +102,8 @@ TEST_P(LevelOneExecutable, ScriptedPlaySavesWhatTheCompletionEarns) {
     EXPECT_EQ(store->getInt("currentXP", -1), c.xpAfter);
     EXPECT_EQ(store->getInt("currentLevel", -1), 1);
 
-    // The story of the run, in order: the shell hit in flight, the fireball's hit, the mine on
-    // the ground (the carried-over 142 less 10), the gem.
+    // The story of the run, in order (the hits' lines are debug lines): the shell hit in flight,
+    // the fireball's hit, the mine on the ground (the carried-over 142 less 10), the gem.
     const std::vector<std::string> lines = logLines(dir_ / "emberwing.log");
     const std::vector<std::string> story = {"Max: 150", "name: TDCamera",
                                             "current: 132    Max: 150", "in trigger"};
