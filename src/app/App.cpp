@@ -16,7 +16,6 @@
 #include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
@@ -26,6 +25,7 @@
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
+#include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneRegistry.h"
@@ -44,15 +44,6 @@ std::string startScene(const Options& o) {
     if (o.level > 0 || o.autoplay)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
-}
-
-// What the main menu does when a level is picked: a keeper that survives the load carries
-// the player level into the level scene, whose stats scale by it when they are created.
-void pickLevel(ew::Engine& engine, int level) {
-    game::GameConstants::levelIndex = level - 1;
-    ew::Object& keeperObject = engine.createObject("XPManager");
-    auto& keeper = keeperObject.addComponent<game::XPManagerScript>();
-    keeper.CurrentLevel = level;
 }
 
 struct Session {
@@ -262,7 +253,7 @@ int run(const Options& options) {
             // The menus pick the level themselves.
             if (o.level > 0 ||
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
-                pickLevel(engine, o.level > 0 ? o.level : 1);
+                game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
             if (o.level > 0 || scene == game::scene_names::kDriving)
                 game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
