@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ads/AdsManagerWrapper.h"
+#include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
 #include "menus/ChangeOffsetXY.h"
 #include "menus/DailyRewardNew.h"
@@ -179,6 +180,10 @@ MainScreen buildMainScreen(Object& canvas) {
     m.play = &button(column, "PlayButton", "Play", row(0), colors::kGold);
     m.upgrade = &button(column, "UpgradeButton", "Upgrades", row(1), colors::kGreen);
     m.coins = &button(column, "FreeCoinsButton", "+50 coins (video)", row(2), colors::kBlue);
+    // The driving mode.
+    button(column, "DriveButton", "Drive", row(3), colors::kRed).onClick.addListener([&canvas] {
+        canvas.engine().scenes().loadScene(scene_names::kDrivingSelection);
+    });
 
     // Small buttons along the bottom.
     auto small = [&s](const char* name, const char* text, float x) {
