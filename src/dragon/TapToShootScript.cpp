@@ -65,8 +65,9 @@ void TapToShootScript::update() {
     if (toTarget.lengthSquared() <= 0)
         return;
     ew::RaycastHit hit;
+    // The ray passes the dragon's own colliders and every trigger: it aims at what lies below.
     if (!physics_->raycast(ew::Ray{origin, toTarget.normalized()}, hit, ew::PhysicsWorld::kInfinity,
-                           ew::layers::kDefaultRaycastMask)) {
+                           ew::layers::kDefaultRaycastMask, false, &object())) {
         return;
     }
     shootAt(hit.point);

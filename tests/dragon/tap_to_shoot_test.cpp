@@ -124,6 +124,31 @@ TEST_F(Launcher, TapShootsAFireballFromTheMouthAtThePointUnderTheFinger) {
     EXPECT_FALSE(relay->isPointerDown);
 }
 
+// The aim ray passes the dragon's own colliders, on its object or a child, and every trigger.
+TEST_F(Launcher, AimsPastTheDragonItselfAndTriggers) {
+    enum class InTheWay { DragonBody, DragonChild, Trigger };
+    for (InTheWay way : {InTheWay::DragonBody, InTheWay::DragonChild, InTheWay::Trigger}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ew::Object* holder = dragon;
+        if (way == InTheWay::DragonChild)
+            holder = &w.t.make("Wing", dragon);
+        if (way == InTheWay::Trigger) {
+            holder = &w.t.make("Coin");
+            holder->transform().setPosition({0, 5, 0});
+        }
+        auto& box = holder->addComponent<ew::BoxCollider>(ew::Vec3{40, 1, 40});
+        box.setTrigger(way == InTheWay::Trigger);
+        w.step();
+        const std::size_t before = shots.size();
+        w.tap();
+        ASSERT_EQ(shots.size(), before + 1);
+        const ew::Vec3 expected = ew::normalized(ew::Vec3{0, 0, 0} - mouth->transform().position());
+        EXPECT_NEAR(ew::distance(mouth->transform().forward(), expected), 0, 1e-4f);
+        w.engine().destroy(box);
+        w.runSeconds(2.1);  // the cool-down
+    }
+}
+
 struct ScheduleCase {
     const char* name;
     std::vector<Launcher::Timed> schedule;
