@@ -258,6 +258,25 @@ TEST_F(Launcher, AFullChargeStopsAboveScaleOneAtAbout2_39) {
     EXPECT_EQ(fire(0).Damage, 23);
 }
 
+// However the charge display starts, a held finger never charges past the full charge.
+TEST_F(Launcher, TheChargeNeverPassesTheFullCharge) {
+    const float full = 1 + 0.2f * std::log(2.0f) / 0.1f;
+    for (float startScale : {0.0f, 0.5f, 1.0e-6f}) {
+        SCOPED_TRACE(startScale);
+        big->transform().setLocalScale({startScale, startScale, startScale});
+        const std::size_t before = shots.size();
+        w.press();
+        w.runSeconds(60);
+        EXPECT_LE(shooter->damageMultiplier, full);
+        EXPECT_NEAR(shooter->damageMultiplier, full, 0.01f);
+        w.release();
+        w.step();
+        ASSERT_EQ(shots.size(), before + 1);
+        EXPECT_EQ(fire(before).Damage, 23);
+        w.runSeconds(2.1);
+    }
+}
+
 TEST_F(Launcher, ADragKeepsTheChargeForTheNextTap) {
     w.press();
     w.runSeconds(1.0);
