@@ -10,6 +10,7 @@
 #include "app/CarAutoplay.h"
 #include "app/GamepadRelay.h"
 #include "app/InputScript.h"
+#include "app/MenuBot.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
 #include "car/GameConstantLocal.h"
@@ -38,9 +39,9 @@ constexpr long kDefaultScreenshotFrame = 60;
 std::string startScene(const Options& o) {
     if (!o.scene.empty())
         return o.scene;
-    // A picked level (and, for now, the bot) goes straight into the levels; a plain run starts
-    // where every launch starts, at build index 0.
-    if (o.level > 0 || o.autoplay)
+    // A picked level goes straight into the levels; a plain run starts where every launch
+    // starts, at build index 0.
+    if (o.level > 0)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
 }
@@ -51,6 +52,7 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<MenuBot> menuBot;     // the bot through the menus: --autoplay without --level
     std::unique_ptr<GamepadRelay> pad;    // in the window: the game pad as fingers and buttons
     std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
 };
@@ -75,6 +77,11 @@ int loop(Session& s) {
         }
         if (s.pad)
             s.pad->beforeFrame(engine);
+        if (s.menuBot) {
+            s.menuBot->beforeFrame(engine);
+            if (s.menuBot->finished())
+                break;
+        }
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
@@ -202,6 +209,8 @@ int run(const Options& o) {
                 const bool driving = scene == game::scene_names::kDriving;
                 if (o.autoplay && driving)
                     session.carBot = std::make_unique<CarAutoplay>(o.level > 0 ? o.level : 1);
+                else if (o.autoplay && o.level == 0 && o.scene.empty())
+                    session.menuBot = std::make_unique<MenuBot>();
                 else if (o.autoplay)
                     session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
                 code = loop(session);
@@ -212,6 +221,10 @@ int run(const Options& o) {
             if (trace != nullptr && !trace->finish() && code == 0) {
                 std::fprintf(stderr, "emberwing: cannot write the trace %s\n", o.traceFile.c_str());
                 code = 1;
+            }
+            if (session.menuBot) {
+                std::printf("%s\n", session.menuBot->summary().toJson().c_str());
+                std::fflush(stdout);
             }
             if (session.bot) {
                 // The summary goes out even when a frame or time limit ended the run first.
