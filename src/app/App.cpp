@@ -11,6 +11,7 @@
 #include "app/GamepadRelay.h"
 #include "app/InputScript.h"
 #include "app/MenuBot.h"
+#include "app/Recording.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
 #include "car/GameConstantLocal.h"
@@ -55,6 +56,9 @@ struct Session {
     std::unique_ptr<MenuBot> menuBot;     // the bot through the menus: --autoplay without --level
     std::unique_ptr<GamepadRelay> pad;    // in the window: the game pad as fingers and buttons
     std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
+    std::unique_ptr<Autoplay> watch;      // --record, --replay: the summary, watching only
+    Recorder* recorder = nullptr;
+    Replayer* replayer = nullptr;
 };
 
 // Runs frames until the limit, a quit, or a failure; returns the exit code.
@@ -77,6 +81,8 @@ int loop(Session& s) {
         }
         if (s.pad)
             s.pad->beforeFrame(engine);
+        if (s.watch)
+            s.watch->beforeFrame(engine);
         if (s.menuBot) {
             s.menuBot->beforeFrame(engine);
             if (s.menuBot->finished())
@@ -93,7 +99,9 @@ int loop(Session& s) {
                 break;
         }
         float dt = o.dt;
-        if (!fixedStep) {
+        if (s.replayer != nullptr) {
+            dt = s.replayer->step(frame);
+        } else if (!fixedStep) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -105,6 +113,8 @@ int loop(Session& s) {
         if (shoot)
             s.renderer->requestScreenshot(o.screenshot);
         engine.frame(dt);
+        if (s.recorder != nullptr)
+            s.recorder->afterFrame(engine, dt);
         ++frame;
         if (frame == 1 && o.startPart == StartPart::Ground)
             jumpToGroundPart(engine);
@@ -120,10 +130,52 @@ int loop(Session& s) {
     return 0;
 }
 
+// Saves the recording, or checks the replay against it; returns the exit code.
+int finishRecordOrReplay(Session& s, int code) {
+    const std::string summary = s.watch->summary().toJson();
+    if (s.recorder != nullptr) {
+        s.recorder->recording().summaryJson = summary;
+        if (!saveRecording(s.recorder->recording(), s.o.recordFile)) {
+            std::fprintf(stderr, "emberwing: cannot write the recording %s\n",
+                         s.o.recordFile.c_str());
+            return code != 0 ? code : 1;
+        }
+    }
+    if (s.replayer == nullptr)
+        return code;
+    std::printf("%s\n", summary.c_str());
+    std::fflush(stdout);
+    const std::string& recorded = s.replayer->recording().summaryJson;
+    if (code == 0 && !recorded.empty() &&
+        nlohmann::json::parse(recorded, nullptr, false) != nlohmann::json::parse(summary)) {
+        std::fprintf(stderr,
+                     "emberwing: the replay of %s ended otherwise than the recorded run: "
+                     "recorded %s, replayed %s\n",
+                     s.o.replayFile.c_str(), recorded.c_str(), summary.c_str());
+        return 1;
+    }
+    return code;
+}
+
 }  // namespace
 
-int run(const Options& o) {
+int run(const Options& options) {
+    Options o = options;
     ew::Log::setMinLevel(o.logLevel);
+    // A replay plays what its recording says, as the recorded run was started.
+    std::optional<Recording> replay;
+    if (!o.replayFile.empty()) {
+        try {
+            replay = loadRecording(o.replayFile);
+        } catch (const game::DataError& e) {
+            std::fprintf(stderr, "emberwing: %s\n", e.what());
+            return 2;
+        }
+        o.level = replay->level;
+        o.scene = replay->scene;
+        o.startPart = replay->startPart;
+        o.frames = static_cast<long>(replay->steps.size());
+    }
     ew::WebOpener::setRecordOnly(o.headless);
     if (o.headless && !o.screenshot.empty()) {
         std::fprintf(stderr, "emberwing: --screenshot needs the window; drop --headless\n");
@@ -147,11 +199,21 @@ int run(const Options& o) {
             return 2;
         }
     }
+    std::string levelsHash;
     try {
         game::levelCatalog();
+        if (replay || !o.recordFile.empty())
+            levelsHash = levelDataHash(game::defaultLevelFolder());
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
         return 1;
+    }
+    if (replay && replay->levelsHash != levelsHash) {
+        std::fprintf(stderr,
+                     "emberwing: %s: recorded with other level data (levels_hash %s, these "
+                     "levels %s); its inputs would not give the same play\n",
+                     o.replayFile.c_str(), replay->levelsHash.c_str(), levelsHash.c_str());
+        return 2;
     }
 
     std::unique_ptr<ew::Window> window;
@@ -172,13 +234,17 @@ int run(const Options& o) {
         scopedClock.emplace(*fixedClock);
     }
 
-    std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dataDir);
+    // A replay starts from default saved settings and leaves the player's own untouched.
+    std::unique_ptr<ew::SettingsStore> store =
+        replay ? ew::SettingsStore::openInMemory() : ew::SettingsStore::open(dataDir);
     ew::setSettings(store.get());
     int code = 0;
     {
         ew::Engine engine;
         if (window)
             engine.addSystem<ew::WindowEvents>(*window);
+        // Where the window's events would arrive: first.
+        Replayer* replayer = replay ? &engine.addSystem<Replayer>(std::move(*replay)) : nullptr;
         game::addGameSystems(engine, window != nullptr);
         ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
@@ -203,6 +269,19 @@ int run(const Options& o) {
             Session session{o, engine, renderer, std::move(script), nullptr};
             if (window)
                 session.pad = std::make_unique<GamepadRelay>();
+            session.replayer = replayer;
+            if (!o.recordFile.empty()) {
+                Recording header;
+                header.level = o.level;
+                header.scene = scene;
+                header.startPart = o.startPart;
+                header.levelsHash = levelsHash;
+                session.recorder = &engine.addSystem<Recorder>(std::move(header));
+            }
+            if (replayer != nullptr || session.recorder != nullptr) {
+                session.watch = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1,
+                                                           AutoplaySettings{false, 1e12, 1e12});
+            }
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);
@@ -234,6 +313,10 @@ int run(const Options& o) {
             if (session.carBot) {
                 std::printf("%s\n", session.carBot->summary().toJson().c_str());
                 std::fflush(stdout);
+            }
+            if (session.watch) {
+                session.watch->beforeFrame(engine);  // the state the last frame left
+                code = finishRecordOrReplay(session, code);
             }
         }
     }
