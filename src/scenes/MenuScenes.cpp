@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ads/AdsManagerWrapper.h"
+#include "ads/RemoteValues.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
 #include "menus/ChangeOffsetXY.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CardRow.h"
 #include "platform/ui/RichText.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuUi.h"
@@ -369,8 +371,9 @@ std::optional<std::string> checkLevelButtons(const LevelSelectionScript& selecti
 
 void buildStartupScene(ew::Engine& e) {
     e.beginBuild();
-    // The ads manager lives here and survives every later scene.
-    e.createObject("AdsManager").addComponent<AdsManagerWrapper>();
+    // The ads manager and the remote values live here and survive every later scene.
+    buildAdsManager(e);
+    buildRemoteValues(e).iniliaze();
     buildBackdrop(e, true);
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "StartupCanvas");
