@@ -26,6 +26,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
 #include "scenes/LevelData.h"
+#include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
 
 namespace app {
@@ -850,12 +851,7 @@ AutoplaySummary Autoplay::summary() const {
 
 AutoplaySummary playLevel(ew::Engine& engine, int level, const AutoplaySettings& settings,
                           float dt) {
-    // What the main menu does when a level is picked.
-    game::GameConstants::levelIndex = level - 1;
-    game::XPManagerScript* keeper = game::XPManagerScript::instance();
-    if (keeper == nullptr)
-        keeper = &engine.createObject("XPManager").addComponent<game::XPManagerScript>();
-    keeper->CurrentLevel = level;
+    game::pickLevel(engine, level);
     engine.scenes().loadSceneNow(game::scene_names::kLevels);
     Autoplay bot(level, settings);
     while (!bot.finished() && !engine.quitRequested()) {

@@ -38,11 +38,10 @@ void DiveAttackScript::onTriggerStay(ew::Collider& other) {
     const float current = transform().position().y;
     if (target.compareTag("Enemy")) {
         ew::Log::debug("in can dive Enemy");
-        // An enemy's first child marks the height to strike at; without one there is no dive.
-        ew::Object* mark = target.childOrNull(0);
-        if (mark == nullptr)
-            return;
-        height = mark->transform().position().y;
+        // An enemy's first child marks the height to strike at; one without a mark gets the
+        // depth of any other target, so the arming is never left for a later contact.
+        const ew::Object* mark = target.childOrNull(0);
+        height = mark != nullptr ? mark->transform().position().y : current - defaultAttackHeight;
     } else {
         height = current - defaultAttackHeight;
     }

@@ -46,6 +46,13 @@ void DragonController::start() {
 }
 
 void DragonController::update() {
+    // Before the stick's early returns: without a level controller, or behind the result
+    // screen, an ended attack must still switch its hit boxes off.
+    if (disableHitBox) {
+        disableHitBox = false;
+        endAttack();
+    }
+
     GameHandler* handler = gameHandler_.get();
     if (handler == nullptr)
         return;
@@ -64,11 +71,6 @@ void DragonController::update() {
     transform().rotate(ew::Vec3::up(), horizontalAxis * TurnSpeed, ew::Space::Self);
     if (Anim)
         Anim->setFloat(kSidewayId, horizontalAxis);
-
-    if (disableHitBox) {
-        disableHitBox = false;
-        endAttack();
-    }
 
     const float turn = transform().localEulerAngles().y;
     transform().setLocalEulerAngles(ew::Vec3{0, turn, 0});

@@ -9,6 +9,7 @@
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/ReviveOffer.h"
 #include "scenes/SceneComponents.h"
+#include "scenes/UiKit.h"
 
 namespace game {
 
@@ -33,22 +34,8 @@ constexpr Color kSlate{0.30f, 0.34f, 0.44f, 1};
 constexpr Color kMuted{0.78f, 0.78f, 0.84f, 1};
 constexpr Color kInk{0.12f, 0.09f, 0.05f, 1};
 
-Placement at(Vec2 anchor, Vec2 position, Vec2 size) {
-    return {anchor, anchor, {0.5f, 0.5f}, position, size};
-}
-
-Placement stretch() {
-    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-}
-
-ew::ui::Image& makeImage(ew::Object& parent, const char* name, const Placement& p, Color color,
-                         const char* sprite = "") {
-    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, p);
-    auto& image = rect.object().addComponent<ew::ui::Image>();
-    image.color = color;
-    image.sprite = sprite;
-    return image;
-}
+using ui_kit::at;
+using ui_kit::stretch;
 
 // Dark writing for a light button: white on gold does not read.
 void inkLabel(ew::ui::Button& button, float fontSize) {
@@ -60,39 +47,11 @@ void inkLabel(ew::ui::Button& button, float fontSize) {
     text->fontSize = fontSize;
 }
 
-ew::Object& makePanel(ew::Object& parent, const char* name, Vec2 size) {
-    ew::Object& panel = ew::ui::makeElement(parent, name, stretch()).object();
-    makeImage(panel, "Dim", stretch(), kDim);  // swallows taps on what lies below
-    makeImage(panel, "Frame", at({0.5f, 0.5f}, {0, 0}, size), kPanel, "rounded_rect");
-    panel.setActive(false);
-    return panel;
+ew::Object& makeDialog(ew::Object& parent, const char* name, Vec2 size) {
+    return makePanel(parent, name, size, kDim, kPanel);
 }
 
 }  // namespace
-
-ew::ui::Text& makeLabel(ew::Object& parent, const char* name, const char* text, Vec2 anchor,
-                        Vec2 position, Vec2 size, float fontSize, ew::ui::TextAlignment alignment) {
-    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, at(anchor, position, size));
-    auto& label = rect.object().addComponent<ew::ui::Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.alignment = alignment;
-    label.color = Color::white();
-    label.bold = true;
-    label.raycastTarget = false;  // labels never swallow taps
-    return label;
-}
-
-ew::ui::Button& makeButton(ew::Object& parent, const char* name, const char* label, Vec2 anchor,
-                           Vec2 position, Vec2 size, Color color, const char* sprite) {
-    ew::ui::Image& image = makeImage(parent, name, at(anchor, position, size), color, sprite);
-    auto& button = image.object().addComponent<ew::ui::Button>();
-    if (label != nullptr && *label != '\0') {
-        makeLabel(image.object(), "Label", label, {0.5f, 0.5f}, {0, 0}, size,
-                  size.y > 70 ? 28.0f : 22.0f);
-    }
-    return button;
-}
 
 LevelHud buildLevelHud(ew::Engine& engine) {
     LevelHud hud;
@@ -101,25 +60,25 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     hud.hudCanvas = root;
 
     // The ground touch area lies under every control, so buttons take their own taps.
-    ew::ui::Image& ground = makeImage(root, "GroundArea", stretch(), Color::clear());
+    ew::ui::Image& ground = ui_kit::image(root, "GroundArea", stretch(), Color::clear());
     hud.groundArea = ground.object();
 
     // Top bar: coins, experience, health. Only its buttons take taps: a tap anywhere else on
     // the screen reads as the ground area's.
     ew::Object& bar = ew::ui::makeElement(root, "TopBar", stretch()).object();
-    makeImage(bar, "HealthFrame", {{0, 0}, {0, 0}, {0, 0.5f}, {24, 40}, {308, 30}},
-              Color{0, 0, 0, 0.55f}, "rounded_rect")
+    ui_kit::image(bar, "HealthFrame", {{0, 0}, {0, 0}, {0, 0.5f}, {24, 40}, {308, 30}},
+                  Color{0, 0, 0, 0.55f}, "rounded_rect")
         .raycastTarget = false;
-    hud.healthBar = makeImage(bar, "HealthBar", {{0, 0}, {0, 0}, {0, 0.5f}, {28, 40}, {300, 22}},
-                              kRed, "rounded_rect");
+    hud.healthBar = ui_kit::image(
+        bar, "HealthBar", {{0, 0}, {0, 0}, {0, 0.5f}, {28, 40}, {300, 22}}, kRed, "rounded_rect");
     hud.healthBar->raycastTarget = false;
-    makeImage(bar, "HeartIcon", at({0, 0}, {28, 40}, {44, 44}), Color::white(), "heart")
+    ui_kit::image(bar, "HeartIcon", at({0, 0}, {28, 40}, {44, 44}), Color::white(), "heart")
         .raycastTarget = false;
     // A dark backing keeps the counters readable over snow and sky.
-    makeImage(bar, "CounterBack", {{0, 0}, {0, 0}, {0, 0.5f}, {344, 40}, {340, 48}},
-              Color{0, 0, 0, 0.35f}, "rounded_rect")
+    ui_kit::image(bar, "CounterBack", {{0, 0}, {0, 0}, {0, 0.5f}, {344, 40}, {340, 48}},
+                  Color{0, 0, 0, 0.35f}, "rounded_rect")
         .raycastTarget = false;
-    makeImage(bar, "CoinIcon", at({0, 0}, {370, 40}, {40, 40}), kGold, "coin").raycastTarget =
+    ui_kit::image(bar, "CoinIcon", at({0, 0}, {370, 40}, {40, 40}), kGold, "coin").raycastTarget =
         false;
     hud.coinText = makeLabel(bar, "CoinText", "0", {0, 0}, {440, 40}, {90, 40}, 30,
                              ew::ui::TextAlignment::MiddleLeft);
@@ -136,12 +95,12 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     ew::ui::Button& fire = makeButton(td, "FireButton", "", {1, 1}, {-110, -120}, {130, 130},
                                       Color::white(), sprites::kFireOff);
     hud.fireButton = fire.object().getComponent<ew::ui::Image>();
-    makeImage(td, "FireMeterFrame", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {170, 26}},
-              Color{0, 0, 0, 0.55f}, "rounded_rect")
+    ui_kit::image(td, "FireMeterFrame", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {170, 26}},
+                  Color{0, 0, 0, 0.55f}, "rounded_rect")
         .raycastTarget = false;
     ew::ui::Image& meter =
-        makeImage(td, "FireMeter", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {160, 18}}, kGold,
-                  "rounded_rect");
+        ui_kit::image(td, "FireMeter", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {160, 18}},
+                      kGold, "rounded_rect");
     meter.fillMethod = ew::ui::FillMethod::Horizontal;
     meter.raycastTarget = false;
     hud.fireMeter = meter;
@@ -152,10 +111,10 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     ew::Object& tps = ew::ui::makeElement(root, "TPSControl", stretch()).object();
     hud.tpsControls = tps;
     // Dark base, light knob: the stick shows over grass and snow alike.
-    ew::ui::Image& stickBase = makeImage(tps, "Joystick", at({0, 1}, {170, -170}, {240, 240}),
-                                         Color{0.08f, 0.08f, 0.12f, 0.35f}, "circle");
-    makeImage(stickBase.object(), "Knob", at({0.5f, 0.5f}, {0, 0}, {110, 110}),
-              Color{1, 1, 1, 0.8f}, "circle")
+    ew::ui::Image& stickBase = ui_kit::image(tps, "Joystick", at({0, 1}, {170, -170}, {240, 240}),
+                                             Color{0.08f, 0.08f, 0.12f, 0.35f}, "circle");
+    ui_kit::image(stickBase.object(), "Knob", at({0.5f, 0.5f}, {0, 0}, {110, 110}),
+                  Color{1, 1, 1, 0.8f}, "circle")
         .raycastTarget = false;
     auto& stick = stickBase.object().addComponent<ew::ui::Joystick>();
     stick.radius = 90;
@@ -169,7 +128,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     tps.setActive(false);
 
     // Pause menu.
-    ew::Object& pause = makePanel(root, "PausePanel", {480, 420});
+    ew::Object& pause = makeDialog(root, "PausePanel", {480, 420});
     hud.pausePanel = pause;
     makeLabel(pause, "Title", "Paused", {0.5f, 0.5f}, {0, -140}, {400, 70}, 48);
     hud.resumeButton =
@@ -180,7 +139,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
         makeButton(pause, "PauseMenuButton", "Main menu", {0.5f, 0.5f}, {0, 140}, {300, 72}, kGrey);
 
     // The question before leaving.
-    ew::Object& leave = makePanel(root, "LeavePanel", {620, 300});
+    ew::Object& leave = makeDialog(root, "LeavePanel", {620, 300});
     hud.leavePanel = leave;
     makeLabel(leave, "Question", LeaveConfirmation::kQuestion, {0.5f, 0.5f}, {0, -50}, {580, 110},
               30);
@@ -190,10 +149,10 @@ LevelHud buildLevelHud(ew::Engine& engine) {
                                    {240, 72}, kGreen);
 
     // Result screen: the outcome, what the play earned, and where to go from here.
-    ew::Object& result = makePanel(root, "ResultPanel", {720, 560});
+    ew::Object& result = makeDialog(root, "ResultPanel", {720, 560});
     hud.resultPanel = result;
-    hud.resultHeader = makeImage(result, "Header", at({0.5f, 0.5f}, {-250, -205}, {96, 96}), kGold,
-                                 sprites::kLevelComplete);
+    hud.resultHeader = ui_kit::image(result, "Header", at({0.5f, 0.5f}, {-250, -205}, {96, 96}),
+                                     kGold, sprites::kLevelComplete);
     hud.resultHeader->preserveAspect = true;
     ew::ui::Text& headline = makeLabel(result, "HeaderCaption", "LEVEL COMPLETE", {0.5f, 0.5f},
                                        {50, -205}, {480, 90}, 46);
@@ -216,8 +175,8 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     float y = -125;
     for (const Row& row : rows) {
         const std::string base = std::string("Result") + row.name;
-        makeImage(result, (base + "Row").c_str(), at({0.5f, 0.5f}, {0, y}, {600, 42}),
-                  Color{1, 1, 1, 0.06f}, "rounded_rect")
+        ui_kit::image(result, (base + "Row").c_str(), at({0.5f, 0.5f}, {0, y}, {600, 42}),
+                      Color{1, 1, 1, 0.06f}, "rounded_rect")
             .raycastTarget = false;
         makeLabel(result, (base + "Label").c_str(), row.label, {0.5f, 0.5f}, {-130, y}, {320, 42},
                   26, ew::ui::TextAlignment::MiddleLeft)
@@ -248,7 +207,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     result.addComponent<ReviveOfferGate>().button = reviveOffer.object();
 
     // Rate prompt.
-    ew::Object& rate = makePanel(root, "LetUsknowPanel", {560, 320});
+    ew::Object& rate = makeDialog(root, "LetUsknowPanel", {560, 320});
     hud.ratePanel = rate;
     makeLabel(rate, "Question", "Enjoying the flight? Let us know!", {0.5f, 0.5f}, {0, -70},
               {520, 80}, 30);
@@ -259,7 +218,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
         makeButton(rate, "RateCloseButton", "Later", {0.5f, 0.5f}, {120, 60}, {200, 72}, kGrey);
 
     // Revive offer.
-    ew::Object& revive = makePanel(root, "RewardedVideoPanel", {560, 340});
+    ew::Object& revive = makeDialog(root, "RewardedVideoPanel", {560, 340});
     hud.revivePanel = revive;
     hud.reviveOffer = makeLabel(revive, "Offer", ReviveOffer::kFlightOffer, {0.5f, 0.5f}, {0, -90},
                                 {520, 70}, 32);
@@ -272,7 +231,8 @@ LevelHud buildLevelHud(ew::Engine& engine) {
 
     // The fade lies over everything, on a canvas of its own.
     ew::ui::Canvas& fadeCanvas = ew::ui::makeCanvas(engine, "FadeCanvas", 100);
-    ew::ui::Image& fade = makeImage(fadeCanvas.object(), "FadeImage", stretch(), Color::black());
+    ew::ui::Image& fade =
+        ui_kit::image(fadeCanvas.object(), "FadeImage", stretch(), Color::black());
     fade.raycastTarget = false;
     hud.fadeImage = fade;
     return hud;

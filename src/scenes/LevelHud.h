@@ -9,6 +9,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Selectable.h"
+#include "scenes/UiKit.h"  // makeButton and makeLabel, for the screens that include this
 
 namespace ew {
 class Engine;
@@ -69,13 +70,5 @@ struct LevelHud {
 };
 
 LevelHud buildLevelHud(ew::Engine& engine);
-
-// A labelled button: an image with a text child. Shared by every screen of the game.
-ew::ui::Button& makeButton(ew::Object& parent, const char* name, const char* label, ew::Vec2 anchor,
-                           ew::Vec2 position, ew::Vec2 size, ew::Color color,
-                           const char* sprite = "rounded_rect");
-ew::ui::Text& makeLabel(ew::Object& parent, const char* name, const char* text, ew::Vec2 anchor,
-                        ew::Vec2 position, ew::Vec2 size, float fontSize,
-                        ew::ui::TextAlignment alignment = ew::ui::TextAlignment::MiddleCenter);
 
 }  // namespace game

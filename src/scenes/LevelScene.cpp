@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ads/AdsManagerWrapper.h"
 #include "combat/EnemyStats.h"
 #include "game_state/ChangeMode.h"
 #include "game_state/FadeScreen.h"
@@ -574,11 +575,23 @@ void buildLevelScene(ew::Engine& e) {
         if (o)
             o->Open();
     });
-    wireButton(hud.watchVideoButton, [r] {
+    // Watch: a rewarded video whose reward is the revive. Without a video ready the panel says
+    // so and the dragon stays down; the request still starts a load for the next try.
+    ew::Ref<ew::ui::Text> notice = hud.reviveNotice;
+    wireButton(hud.watchVideoButton, [r, notice] {
         if (!r)
             return;
         r->ShowRewardedVideo();
-        r->CompleteReward();
+        AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
+        const bool ready = ads != nullptr && ads->IsRewardedVideoAvailable();
+        if (ew::ui::Text* text = notice.get())
+            text->text = ready ? kReviveWatchNotice : kReviveNoVideoNotice;
+        if (ads != nullptr) {
+            ads->ShowRewardedVideo([r] {
+                if (RewardVideoManager* reward = r.get())
+                    reward->CompleteReward();
+            });
+        }
     });
 }
 

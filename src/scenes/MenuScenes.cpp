@@ -3,6 +3,8 @@
 #include <array>
 
 #include "ads/AdsManagerWrapper.h"
+#include "ads/RemoteValues.h"
+#include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
 #include "menus/ChangeOffsetXY.h"
 #include "menus/DailyRewardNew.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CardRow.h"
 #include "platform/ui/RichText.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuUi.h"
@@ -179,6 +182,10 @@ MainScreen buildMainScreen(Object& canvas) {
     m.play = &button(column, "PlayButton", "Play", row(0), colors::kGold);
     m.upgrade = &button(column, "UpgradeButton", "Upgrades", row(1), colors::kGreen);
     m.coins = &button(column, "FreeCoinsButton", "+50 coins (video)", row(2), colors::kBlue);
+    // The driving mode.
+    button(column, "DriveButton", "Drive", row(3), colors::kRed).onClick.addListener([&canvas] {
+        canvas.engine().scenes().loadScene(scene_names::kDrivingSelection);
+    });
 
     // Small buttons along the bottom.
     auto small = [&s](const char* name, const char* text, float x) {
@@ -356,8 +363,9 @@ std::optional<std::string> checkLevelButtons(const LevelSelectionScript& selecti
 
 void buildStartupScene(ew::Engine& e) {
     e.beginBuild();
-    // The ads manager lives here and survives every later scene.
-    e.createObject("AdsManager").addComponent<AdsManagerWrapper>();
+    // The ads manager and the remote values live here and survive every later scene.
+    buildAdsManager(e);
+    buildRemoteValues(e).iniliaze();
     buildBackdrop(e, true);
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "StartupCanvas");

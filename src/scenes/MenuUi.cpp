@@ -9,36 +9,6 @@ using ew::Color;
 using ew::Vec2;
 using ew::ui::Placement;
 
-Placement at(Vec2 anchor, Vec2 position, Vec2 size) {
-    return {anchor, anchor, {0.5f, 0.5f}, position, size};
-}
-
-Placement stretch() {
-    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-}
-
-ew::ui::Image& image(ew::Object& parent, const std::string& name, const Placement& p, Color color,
-                     const char* sprite) {
-    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, p);
-    auto& img = rect.object().addComponent<ew::ui::Image>();
-    img.color = color;
-    img.sprite = sprite;
-    return img;
-}
-
-ew::ui::Text& label(ew::Object& parent, const std::string& name, const std::string& text,
-                    const Placement& p, float fontSize, ew::ui::TextAlignment alignment) {
-    ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, p);
-    auto& t = rect.object().addComponent<ew::ui::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.alignment = alignment;
-    t.color = colors::kText;
-    t.bold = true;
-    t.raycastTarget = false;
-    return t;
-}
-
 ew::ui::Button& button(ew::Object& parent, const std::string& name, const std::string& text,
                        const Placement& p, Color color, const char* sprite) {
     ew::ui::Image& img = image(parent, name, p, color, sprite);

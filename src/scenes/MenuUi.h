@@ -1,6 +1,7 @@
 #pragma once
-// The building blocks of the menu screens: panels over a dimmed screen, screen titles, back
-// buttons, sliders, switches, lock marks and counters of saved values. Laid out on the 1280x720
+// The building blocks of the menu screens, on top of the game's interface kit
+// (scenes/UiKit.h): panels over a dimmed screen, screen titles, back buttons, sliders,
+// switches, lock marks and counters of saved values. Laid out on the 1280x720
 // reference canvas; the top 96 reference px stay clear for the banner.
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiTree.h"
+#include "scenes/UiKit.h"
 
 namespace game::menu_ui {
 
@@ -28,14 +30,11 @@ inline constexpr ew::Color kText{1, 1, 1, 1};
 inline constexpr ew::Color kSoftText{0.86f, 0.84f, 0.92f, 1};
 }  // namespace colors
 
-ew::ui::Placement at(ew::Vec2 anchor, ew::Vec2 position, ew::Vec2 size);
-ew::ui::Placement stretch();
+using ui_kit::at;
+using ui_kit::image;
+using ui_kit::label;
+using ui_kit::stretch;
 
-ew::ui::Image& image(ew::Object& parent, const std::string& name, const ew::ui::Placement& p,
-                     ew::Color color, const char* sprite = "");
-ew::ui::Text& label(ew::Object& parent, const std::string& name, const std::string& text,
-                    const ew::ui::Placement& p, float fontSize,
-                    ew::ui::TextAlignment alignment = ew::ui::TextAlignment::MiddleCenter);
 ew::ui::Button& button(ew::Object& parent, const std::string& name, const std::string& text,
                        const ew::ui::Placement& p, ew::Color color,
                        const char* sprite = "rounded_rect");

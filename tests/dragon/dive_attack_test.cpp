@@ -123,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"EnemyMarkAbove", "Enemy", 15.0f, kCruise, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An enemy without a mark gets the depth of any other target: the dive happens when asked,
+// and no later contact starts one the player did not ask for.
+TEST_F(Dive, AnEnemyWithoutAMarkGetsTheDefaultDepth) {
+    ew::Object& enemy = w.t.make("Bare");
+    enemy.setTag("Enemy");
+    enemy.transform().setPosition({0, 0.5f, 0});
+    enemy.addComponent<ew::BoxCollider>(ew::Vec3{1, 1, 1});
+    dive->DiveAttack();
+    const Track t = runDive();
+    EXPECT_FALSE(dive->canDiveAttack) << "the arming is used up";
+    EXPECT_FLOAT_EQ(t.lowest, kCruise - 2.0f);
+    EXPECT_EQ(y(), kCruise);
+    ASSERT_GE(t.strikeStart, 0);
+    EXPECT_TRUE(w.t.log().contains("in can dive Enemy"));
+
+    w.addEnemy({0, 0.5f, 0}, {1, 1, 1}, 3.0f, "Later");
+    const Track later = runDive(3);
+    EXPECT_EQ(later.lowest, kCruise) << "no dive without a new arming";
+}
+
 TEST_F(Dive, AMarkAboveStrikesAtOnceAndTheClimbEndsAtTheStartingHeight) {
     w.addEnemy({0, 0.5f, 0}, {1, 1, 1}, 15.0f);
     dive->DiveAttack();

@@ -304,6 +304,30 @@ TEST_F(Ground, WithoutAGameHandlerTheStickIsNotReadButButtonsWork) {
     EXPECT_TRUE(boxes[0]->enabled());
 }
 
+// The stick may be off; the end of an attack still switches its hit box off, whatever
+// stops the stick.
+TEST_P(GroundAttack, EndsAlsoWithoutAGameHandlerOrBehindTheResultScreen) {
+    enum class Scene { Playing, NoGameHandler, ResultShown };
+    for (Scene scene : {Scene::Playing, Scene::ResultShown, Scene::NoGameHandler}) {
+        SCOPED_TRACE(static_cast<int>(scene));
+        if (scene == Scene::NoGameHandler) {
+            w.engine().destroy(handler->object());
+            w.step();
+        }
+        build(dragonController());
+        resultPanel->setActive(scene == Scene::ResultShown);
+        GetParam().press(*controller);
+        ASSERT_TRUE(boxes[static_cast<std::size_t>(GetParam().box)]->enabled());
+        DragonController::disableHitBox = true;
+        w.step();
+        EXPECT_FALSE(DragonController::disableHitBox);
+        EXPECT_FALSE(anyBoxOn());
+        EXPECT_FALSE(flame->activeSelf());
+        EXPECT_FALSE(controller->restrictY);
+        w.runSeconds(2.1);  // the cool-down before the next scene's attack
+    }
+}
+
 TEST_F(Ground, TheShownResultScreenStopsTheStick) {
     resultPanel->setActive(true);
     w.input.setAxisOverride(ew::Axis::Horizontal, 1);

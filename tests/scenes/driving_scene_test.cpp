@@ -264,3 +264,19 @@ TEST_F(DrivingScene, SelectionHidesCompletedMarkersAndStartsThePickedLevel) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DrivingScene, TheMainMenuDriveButtonOpensTheSelection) {
+    t->scenes().loadSceneNow("MainMenu");
+    t.step();
+    ew::Object* drive = t->findObject("DriveButton");
+    ASSERT_NE(drive, nullptr);
+    drive->getComponent<ew::ui::Button>()->onClick.invoke();
+    t.step();
+    EXPECT_EQ(t->scenes().activeSceneName(), "CarLevelSelection");
+}
+
+}  // namespace
+}  // namespace game
