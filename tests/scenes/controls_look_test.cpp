@@ -63,8 +63,9 @@ TEST_F(Controls, FireButtonShowsOffOnAndEmpty) {
         t.step();
         EXPECT_EQ(look->state(), c.state);
         EXPECT_EQ(look->label->text, c.label);
-        if (i > 0)  // each case is another state than the one before it
+        if (i > 0) {  // each case is another state than the one before it
             EXPECT_NE(look->backing->color, lastBacking) << c.label << " looks like the last state";
+        }
         lastBacking = look->backing->color;
     }
 }
