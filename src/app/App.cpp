@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "ads/AdsManagerWrapper.h"
+#include "ads/RemoteValues.h"
 #include "app/Autoplay.h"
 #include "app/CarAutoplay.h"
 #include "app/GamepadRelay.h"
@@ -17,7 +19,11 @@
 #include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/ads/SimulatedAdOverlay.h"
+#include "platform/ads/SimulatedAds.h"
 #include "platform/core/Engine.h"
+#include "platform/remote/RemoteConfigSystem.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowEvents.h"
@@ -25,6 +31,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
@@ -45,6 +52,14 @@ std::string startScene(const Options& o) {
     if (o.level > 0)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
+}
+
+// A run that starts past the start-up scene gets the surviving objects that scene would have
+// made, initialized as it would have done it.
+void startAdsAndRemoteValues(ew::Engine& engine) {
+    game::AdsManagerWrapper& ads = game::buildAdsManager(engine);
+    ads.initialize(ew::settings().getInt("userConsent", 0) != 0);
+    game::buildRemoteValues(engine).iniliaze();
 }
 
 struct Session {
@@ -199,6 +214,24 @@ int run(const Options& options) {
             return 2;
         }
     }
+    // The game only ever shows simulated ads: no ad network is reached.
+    ew::ads::SimConfig adsConfig;
+    if (!o.adsSimFile.empty()) {
+        try {
+            adsConfig = ew::ads::loadSimConfig(o.adsSimFile);
+        } catch (const ew::ads::SimConfigError& e) {
+            std::fprintf(stderr, "emberwing: --ads-sim: %s\n", e.what());
+            return 2;
+        }
+    }
+    if (!adsConfig.viewerGiven)
+        adsConfig.viewer =
+            o.headless ? ew::ads::SimConfig::Viewer::Watch : ew::ads::SimConfig::Viewer::Player;
+    auto ads = std::make_unique<ew::ads::SimulatedAds>(adsConfig);
+    if (!o.adsTraceFile.empty() && !ads->openTrace(o.adsTraceFile)) {
+        std::fprintf(stderr, "emberwing: cannot write the ads trace %s\n", o.adsTraceFile.c_str());
+        return 1;
+    }
     std::string levelsHash;
     try {
         game::levelCatalog();
@@ -251,6 +284,12 @@ int run(const Options& options) {
         // Where the window's events would arrive: first.
         Replayer* replayer = replay ? &engine.addSystem<Replayer>(std::move(*replay)) : nullptr;
         game::addGameSystems(engine, window != nullptr);
+        ew::ads::SimulatedAds& simulatedAds = *ads;
+        engine.addSystem<ew::ads::AdsSystem>(engine, std::move(ads));
+        ew::remote::Options remote;
+        remote.url = o.remoteConfigUrl;
+        remote.cacheFile = dataDir / "remote_config.json";
+        engine.addSystem<ew::remote::RemoteConfigSystem>(engine, std::move(remote));
         ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
         RunTrace* trace = o.traceFile.empty() ? nullptr : &engine.addSystem<RunTrace>(o.traceFile);
@@ -267,6 +306,9 @@ int run(const Options& options) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            ew::ads::installAdOverlay(engine, simulatedAds);
+            if (scene != game::scene_names::kStartup)
+                startAdsAndRemoteValues(engine);
             if (o.level > 0 || scene == game::scene_names::kDriving)
                 game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
             if (window)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/remote/RemoteConfig.h"
+
 namespace app {
 
 namespace {
@@ -40,7 +42,11 @@ const char* usageText() {
            "  --record FILE          write every input and frame time of this run to FILE\n"
            "  --replay FILE          replay a --record file headless; prints the summary\n"
            "  --trace FILE           debugging: write notable events and a closing summary\n"
-           "                         as JSON lines (fireballs, breath, back key, pause)\n";
+           "                         as JSON lines (fireballs, breath, back key, pause)\n"
+           "  --ads-sim FILE         settings of the simulated ads: load time, fill rate,\n"
+           "                         failing ids, seed, the viewer (JSON; see the README)\n"
+           "  --ads-trace FILE       write every ad call and answer as JSON lines\n"
+           "  --remote-config-url URL  fetch the remote values from URL (http or https)\n";
 }
 
 std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv) {
@@ -154,6 +160,18 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
             o.localTime = ew::parseIsoDateTime(v);
             if (!o.localTime)
                 return bad(v, "a local date and time like 2025-03-06T09:00:00");
+        } else if (flag == "--ads-sim" || flag == "--ads-trace") {
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
+            (flag == "--ads-sim" ? o.adsSimFile : o.adsTraceFile) = v;
+        } else if (flag == "--remote-config-url") {
+            if (!value(v))
+                return missing();
+            if (!ew::remote::isFetchableUrl(v))
+                return bad(v, "an http:// or https:// address");
+            o.remoteConfigUrl = v;
         } else if (flag == "--log-level") {
             if (!value(v))
                 return missing();

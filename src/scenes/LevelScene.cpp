@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ads/AdsManagerWrapper.h"
 #include "game_state/ChangeMode.h"
 #include "game_state/FadeScreen.h"
 #include "game_state/GameConstants.h"
@@ -216,29 +217,8 @@ void buildDecor(Object& level, const LevelData& data, const Terrain& terrain) {
     ew::Engine& e = level.engine();
     Object& decor = e.createObject("Decor", &level);
     int n = 0;
-    for (const DecorPlacement& d : data.decor) {
-        Object& o = e.createObject(d.kind, &decor);
-        o.transform().setPosition(onGround(terrain, d.position));
-        o.transform().setRotation(Quat::euler(0, d.yaw, 0));
-        o.transform().setLocalScale({d.scale, d.scale, d.scale});
-        const int variant = n++;
-        if (d.kind == "tree")
-            models::buildTree(o, variant);
-        else if (d.kind == "pine")
-            models::buildPine(o, variant);
-        else if (d.kind == "rock")
-            models::buildRock(o, variant);
-        else if (d.kind == "bush")
-            models::buildBush(o, variant);
-        else if (d.kind == "house")
-            models::buildHouse(o);
-        else if (d.kind == "hut")
-            models::buildHut(o);
-        else if (d.kind == "tower")
-            models::buildTower(o);
-        else if (d.kind == "fence")
-            models::buildFence(o);
-    }
+    for (const DecorPlacement& d : data.decor)
+        models::placeProp(decor, d.kind, onGround(terrain, d.position), d.yaw, d.scale, n++);
 }
 
 void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Object& groundDragon) {
@@ -512,11 +492,23 @@ void buildLevelScene(ew::Engine& e) {
         if (o)
             o->Open();
     });
-    wireButton(hud.watchVideoButton, [r] {
+    // Watch: a rewarded video whose reward is the revive. Without a video ready the panel says
+    // so and the dragon stays down; the request still starts a load for the next try.
+    ew::Ref<ew::ui::Text> notice = hud.reviveNotice;
+    wireButton(hud.watchVideoButton, [r, notice] {
         if (!r)
             return;
         r->ShowRewardedVideo();
-        r->CompleteReward();
+        AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
+        const bool ready = ads != nullptr && ads->IsRewardedVideoAvailable();
+        if (ew::ui::Text* text = notice.get())
+            text->text = ready ? kReviveWatchNotice : kReviveNoVideoNotice;
+        if (ads != nullptr) {
+            ads->ShowRewardedVideo([r] {
+                if (RewardVideoManager* reward = r.get())
+                    reward->CompleteReward();
+            });
+        }
     });
 }
 
