@@ -2,6 +2,7 @@
 // played for a few frames in both parts, as the game does with a level file a modder edited.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "FuzzSupport.h"
 #include "app/StartPart.h"
@@ -25,14 +26,23 @@ fs::path levelsDir() {
 
 }  // namespace
 
+// The scene holds all five levels; the four that are not the input are kept small, so each
+// run spends its time on the input.
+constexpr const char* kSmallLevel = R"({
+  "name": "Small",
+  "terrain": {"seed": 3, "width": 200, "length": 300},
+  "flight": {"speed": 9, "path": [[0, 30, -100], [0, 30, 0], [10, 30, 100]]},
+  "modeChange": {"center": [10, 30, 100], "size": [20, 20, 10]},
+  "ground": {"start": [0, 80], "gem": [0, 120],
+             "gameOverZones": [{"center": [0, -5, 140], "size": [200, 4, 10]}]},
+  "enemies": [{"kind": "archer", "position": [5, -20]}]
+})";
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ew::Log::setStderrEnabled(false);
     fs::create_directories(levelsDir());
-    // The input is level 1; the other four are the shipped ones.
-    for (int i = 1; i <= 5; ++i) {
-        const std::string name = "level" + std::to_string(i) + ".json";
-        fs::copy_file(fs::path(game::defaultLevelFolder()) / name, levelsDir() / name,
-                      fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 5; ++i) {
+        std::ofstream(levelsDir() / ("level" + std::to_string(i) + ".json")) << kSmallLevel;
     }
     return 0;
 }
