@@ -507,7 +507,7 @@ void buildDial(Object& hud, GUIController& gui) {
         const Vec2 p{std::cos(deg) * 95, -std::sin(deg) * 95};
         image(d, "Tick", at({0.5f, 0.5f}, p, {14, 14}), i >= 7 ? kRed : Color::white(), "circle")
             .raycastTarget = false;
-        char label[4];
+        char label[12];
         std::snprintf(label, sizeof label, "%d", i);
         makeLabel(d, "TickLabel", label, {0.5f, 0.5f}, {p.x * 0.76f, p.y * 0.76f}, {30, 24}, 16);
     }
@@ -728,7 +728,7 @@ void buildCarLevelSelection(ew::Engine& e) {
     ew::Ref<Object> pick = highlight.object();
     for (int i = 0; i < 5; ++i) {
         const float x = (static_cast<float>(i) - 2) * 236;
-        char label[8];
+        char label[12];
         std::snprintf(label, sizeof label, "%d", i + 1);
         ew::ui::Button& b = makeButton(root, ("Level" + std::string(label)).c_str(), label,
                                        {0.5f, 0.5f}, {x, 0}, {210, 250}, kBlue);
