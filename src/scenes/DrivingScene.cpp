@@ -206,29 +206,8 @@ void buildDecor(Object& level, const DrivingLevel& data, const DrivingTrack& tra
     ew::Engine& e = level.engine();
     Object& decor = e.createObject("Decor", &level);
     int n = 0;
-    for (const DecorPlacement& d : data.decor) {
-        Object& o = e.createObject(d.kind, &decor);
-        o.transform().setPosition(onTrack(track, d.position));
-        o.transform().setRotation(Quat::euler(0, d.yaw, 0));
-        o.transform().setLocalScale({d.scale, d.scale, d.scale});
-        const int variant = n++;
-        if (d.kind == "tree")
-            models::buildTree(o, variant);
-        else if (d.kind == "pine")
-            models::buildPine(o, variant);
-        else if (d.kind == "rock")
-            models::buildRock(o, variant);
-        else if (d.kind == "bush")
-            models::buildBush(o, variant);
-        else if (d.kind == "house")
-            models::buildHouse(o);
-        else if (d.kind == "hut")
-            models::buildHut(o);
-        else if (d.kind == "tower")
-            models::buildTower(o);
-        else if (d.kind == "fence")
-            models::buildFence(o);
-    }
+    for (const DecorPlacement& d : data.decor)
+        models::placeProp(decor, d.kind, onTrack(track, d.position), d.yaw, d.scale, n++);
 }
 
 void buildLayout(Object& level, std::size_t index, ew::ui::Image& gauge) {

@@ -36,6 +36,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "scenes/DiveSwoop.h"
 #include "scenes/DragonAnimations.h"
 #include "scenes/Effects.h"
 #include "scenes/LevelScene.h"
@@ -157,7 +158,11 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
     // The dive moves this child's height; the path follower keeps the parent on the path.
     Object& rig = child(d, "DiveRig");
     rig.setLayer(ew::layers::kIgnoreRaycast);
-    models::DragonParts model = models::buildDragon(rig);
+    // The drawn dragon on a pivot of its own, so the dive can pitch it into a swoop.
+    Object& body = child(rig, "Body");
+    body.setLayer(ew::layers::kIgnoreRaycast);
+    models::DragonParts model = models::buildDragon(body);
+    rig.addComponent<DiveSwoop>().body = body;
     if (model.animator != nullptr)
         model.animator->setFlapping(true);
     // The sensor looks down and ahead: the path carries the dragon on while it drops, so an
@@ -307,9 +312,15 @@ void addEnemyStats(Object& o, const EnemyPlacement& placement) {
     stats.XP_RewardForPlayer = placement.xp;
 }
 
-DissolveOnDeath& addDissolve(Object& o) {
+// The level file may tune the dissolve within the editor's ranges; a value outside them is
+// refused with the entry named.
+DissolveOnDeath& addDissolve(Object& o, const Settings& s) {
     auto& dod = o.addComponent<DissolveOnDeath>();
     dod.disolveMaterial = dissolveMaterial();
+    dod.DesolveTime = s.num("DesolveTime", dod.DesolveTime, DissolveOnDeath::kDesolveTimeMin,
+                            DissolveOnDeath::kDesolveTimeMax);
+    dod.SmoothingFactor = s.num("SmoothingFactor", dod.SmoothingFactor,
+                                DissolveOnDeath::kSmoothingMin, DissolveOnDeath::kSmoothingMax);
     return dod;
 }
 
@@ -425,13 +436,13 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
     switch (placement.kind) {
         case EnemyKind::Archer: {
             s.r.onlyKeys({"alertRange", "dangerZone", "firstShootTime", "ShootInterval", "damage",
-                          "detect"});
+                          "detect", "DesolveTime", "SmoothingFactor"});
             o.setTag("Enemy");
             models::ArcherParts m = models::buildArcher(o);
             o.addComponent<ew::BoxCollider>(Vec3{1.0f, m.height, 1.0f},
                                             Vec3{0, m.height * 0.5f, 0});
             addEnemyStats(o, placement);
-            addDissolve(o);
+            addDissolve(o, s);
             auto controller = std::make_shared<ew::AnimatorController>("Archer");
             controller->addBool("Alert");
             controller->addTrigger("Shoot");
@@ -458,12 +469,13 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             break;
         }
         case EnemyKind::ShootingBuilding: {
-            s.r.onlyKeys({"shootingRange", "shootingDelay", "arrowSpeed", "damage", "blowSpeed"});
+            s.r.onlyKeys({"shootingRange", "shootingDelay", "arrowSpeed", "damage", "blowSpeed",
+                          "DesolveTime", "SmoothingFactor"});
             o.setTag("Enemy");
             models::ShootingBuildingParts m = models::buildShootingBuilding(o);
             o.addComponent<ew::BoxCollider>(Vec3{3, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
             addEnemyStats(o, placement);
-            addDissolve(o);
+            addDissolve(o, s);
             auto& b = o.addComponent<BuildingShootingScript>();
             b.target = target;
             b.ObjectsToBlow = looseParts(m.looseParts);
@@ -483,12 +495,13 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
         }
         case EnemyKind::MechanicalShooter: {
             s.r.onlyKeys({"shootingRange", "shootingDelay", "arrowSpeed", "damage",
-                          "StopingDistance", "TranslationSpeed", "isFixed"});
+                          "StopingDistance", "TranslationSpeed", "isFixed", "DesolveTime",
+                          "SmoothingFactor"});
             o.setTag("Enemy");
             models::MechanicalShooterParts m = models::buildMechanicalShooter(o);
             o.addComponent<ew::BoxCollider>(Vec3{2.2f, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
             addEnemyStats(o, placement);
-            addDissolve(o);
+            addDissolve(o, s);
             auto& ms = o.addComponent<MechanicalAIShooting>();
             ms.target = target;
             ms.ObjectsToBlow = looseParts(m.looseParts);
@@ -530,7 +543,7 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             break;
         }
         case EnemyKind::Wall: {
-            s.r.onlyKeys({"columns", "rows"});
+            s.r.onlyKeys({"columns", "rows", "DesolveTime", "SmoothingFactor"});
             o.setTag("Enemy");
             const int cols = s.whole("columns", 6, 1, 20);
             const int rows = s.whole("rows", 3, 1, 8);
@@ -538,7 +551,7 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             o.addComponent<ew::BoxCollider>(Vec3{static_cast<float>(cols), m.height, 1.0f},
                                             Vec3{0, m.height * 0.5f, 0});
             addEnemyStats(o, placement);
-            addDissolve(o);
+            addDissolve(o, s);
             auto& w = o.addComponent<EnemyWallScript>();
             w.ObjectsToBlow = looseParts(m.looseParts);
             w.ExplosionParticles = explosionChild(o, m.height * 0.5f);
@@ -546,12 +559,13 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
             break;
         }
         case EnemyKind::RampCart: {
-            s.r.onlyKeys({"Damage", "speed", "Range", "StopDistance", "blowSpeed"});
+            s.r.onlyKeys({"Damage", "speed", "Range", "StopDistance", "blowSpeed", "DesolveTime",
+                          "SmoothingFactor"});
             o.setTag("Enemy");
             models::RampCartParts m = models::buildRampCart(o);
             o.addComponent<ew::BoxCollider>(Vec3{2, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
             addEnemyStats(o, placement);
-            addDissolve(o);
+            addDissolve(o, s);
             Object& trig = child(o, "HitTrigger", {0, 0.8f, 1.8f});
             auto& box = trig.addComponent<ew::BoxCollider>(Vec3{2.2f, 1.6f, 1.2f});
             box.setTrigger(true);

@@ -28,7 +28,11 @@ class MenuFlow : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     ew::test::GameRun run(std::vector<std::string> args, const std::string& dir) {
-        std::vector<std::string> all{"--headless", "--data-dir", dir};
+        // The scripts' timings leave no room for ads: none fills, so none covers the menus.
+        const std::string noAds = (std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                   "data" / "ads" / "no_fill.json")
+                                      .string();
+        std::vector<std::string> all{"--headless", "--data-dir", dir, "--ads-sim", noAds};
         all.insert(all.end(), args.begin(), args.end());
         return ew::test::runGame(all);
     }
