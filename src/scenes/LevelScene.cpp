@@ -31,6 +31,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/services/Log.h"
+#include "scenes/ControlsLook.h"
 #include "scenes/Effects.h"
 #include "scenes/GameClips.h"
 #include "scenes/GroundRing.h"
@@ -482,6 +483,10 @@ void buildLevelScene(ew::Engine& e) {
     auto& reward = rewardObject.addComponent<RewardVideoManager>();
     auto& offer = rewardObject.addComponent<ReviveOffer>();
     offer.offerText = hud.reviveOffer;
+
+    auto& hint = handlerObject.addComponent<ControlsHint>();
+    hint.panel = hud.hintPanel;
+    hint.text = hud.hintText;
 
     auto& summary = handlerObject.addComponent<ResultSummary>();
     summary.coinsText = hud.resultCoins;

@@ -36,6 +36,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "scenes/ControlsLook.h"
 #include "scenes/DiveSwoop.h"
 #include "scenes/DragonAnimations.h"
 #include "scenes/Effects.h"
@@ -211,6 +212,11 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
     breath.ShootingPoint = shootingPoint;
     breath.DragonFire = flame;
     breath.FireMeter = hud.fireMeter;
+    auto& look = d.addComponent<FireButtonLook>();
+    look.breath = breath;
+    look.icon = hud.fireButton;
+    look.backing = hud.fireBacking;
+    look.label = hud.fireLabel;
 
     ew::Ref<DragToBreatheFireScript> breathRef(breath);
     if (ew::ui::Image* fire = hud.fireButton.get()) {
