@@ -40,6 +40,12 @@ void seed(const fs::path& dir) {
         store->setInt(key, value);
 }
 
+// strace itself, with the leak check of a sanitizer build turned off: it cannot run under
+// ptrace.
+std::vector<std::string> strace() {
+    return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+}
+
 std::vector<std::string> levelRun(const fs::path& dir) {
     return {ew::test::gameBinary(), "--headless", "--level",   "1",
             "--autoplay",           "--data-dir", dir.string()};
@@ -80,8 +86,10 @@ TEST(KillAtEveryWrite, ALevelEndIsSavedWholeOrNotAtAll) {
     const fs::path reference = root / "reference";
     seed(reference);
     const fs::path traceFile = root / "writes.txt";
-    std::vector<std::string> count = {"strace",          "-f", "-qq", "-e", "trace=pwrite64", "-o",
-                                      traceFile.string()};
+    std::vector<std::string> count = strace();
+    for (const char* a : {"-f", "-qq", "-e", "trace=pwrite64", "-o"})
+        count.push_back(a);
+    count.push_back(traceFile.string());
     for (const auto& a : levelRun(reference))
         count.push_back(a);
     const auto run = ew::test::runProgram(count, 120);
@@ -106,15 +114,10 @@ TEST(KillAtEveryWrite, ALevelEndIsSavedWholeOrNotAtAll) {
     auto killedAt = [&](int n) -> std::string {
         const fs::path dir = root / ("kill-" + std::to_string(n));
         seed(dir);
-        std::vector<std::string> cmd = {"strace",
-                                        "-f",
-                                        "-qq",
-                                        "-o",
-                                        "/dev/null",
-                                        "-e",
-                                        "trace=pwrite64",
-                                        "-e",
-                                        "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+        std::vector<std::string> cmd = strace();
+        for (const char* a : {"-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e"})
+            cmd.push_back(a);
+        cmd.push_back("inject=pwrite64:signal=KILL:when=" + std::to_string(n));
         for (const auto& a : levelRun(dir))
             cmd.push_back(a);
         const auto r = ew::test::runProgram(cmd, 120);
