@@ -112,6 +112,9 @@ TEST_F(Install, PutsEachFileInItsPlace) {
 TEST_F(Install, ProgramNamesNoFolderOfTheBuildMachine) {
     const std::string binary = slurp(root() / "bin/emberwing");
     ASSERT_FALSE(binary.empty());
+    if (binary.find("__asan_init") != std::string::npos ||
+        binary.find("__ubsan_") != std::string::npos)
+        GTEST_SKIP() << "a sanitizer build names its sources in its checks; only plain builds ship";
     for (const fs::path& p : {source_, build_, fs::canonical(source_), fs::canonical(build_)}) {
         EXPECT_EQ(binary.find(p.string()), std::string::npos) << p;
     }

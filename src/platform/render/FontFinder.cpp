@@ -52,6 +52,8 @@ UiFonts findUiFonts() {
         fonts.bold = match(config, "DejaVu Sans,sans-serif:bold");
         if (!fonts.regular.empty())
             fonts.source = "fontconfig";
+        // Nothing else asks fontconfig anything: give back its configuration and caches.
+        FcFini();
     }
     if (fonts.regular.empty() && exists(kFallbackRegular)) {
         fonts.regular = kFallbackRegular;
