@@ -4,6 +4,9 @@
 #include "game_state/GameConstants.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/services/ScratchDir.h"
+#include "platform/store/RawDb.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -13,6 +16,21 @@
 
 namespace game::test {
 
+// A settings file installed over the test engine's store while it lives, to count the commits
+// that one action makes.
+struct FileSettings {
+    ew::test::ScratchDir dir;
+    std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dir.path());
+    ew::ScopedSettings use{*store};
+
+    // Commits since the last call.
+    int commits() {
+        const int n = ew::test::walCommits(store->filePath());
+        store->flush();
+        return n;
+    }
+};
+
 // A test engine with input, the UI event system, a canvas and a keeper, and the shared state
 // reset around each test.
 class MenuTest : public ::testing::Test {
@@ -20,14 +38,15 @@ class MenuTest : public ::testing::Test {
     MenuTest()
         : input(t->addSystem<ew::InputSystem>()),
           events(t->addSystem<ew::ui::EventSystem>(t.engine())),
-          canvas(ew::ui::makeCanvas(t.engine(), "Canvas")) {
+          canvas(ew::ui::makeCanvas(t.engine(), "Canvas")),
+          canvasRef_(&canvas) {
         GameConstants::reset();
         keeper = &t.make("XPManager").addComponent<XPManagerScript>();
     }
     ~MenuTest() override { GameConstants::reset(); }
 
     ew::Object& element(const std::string& name, ew::Object* parent = nullptr) {
-        return ew::ui::makeElement(parent != nullptr ? *parent : canvas.object(), name).object();
+        return ew::ui::makeElement(parent != nullptr ? *parent : root(), name).object();
     }
     // An image with a button, the way a level or upgrade button is made.
     ew::Object& button(const std::string& name, ew::Object* parent = nullptr) {
@@ -48,6 +67,15 @@ class MenuTest : public ::testing::Test {
     ew::ui::EventSystem& events;
     ew::ui::Canvas& canvas;
     XPManagerScript* keeper = nullptr;
+
+  private:
+    // A scene load takes the first canvas with it; a test that builds again gets a new one.
+    ew::Object& root() {
+        if (!canvasRef_)
+            canvasRef_ = &ew::ui::makeCanvas(t.engine(), "Canvas");
+        return canvasRef_->object();
+    }
+    ew::Ref<ew::ui::Canvas> canvasRef_;
 };
 
 }  // namespace game::test
