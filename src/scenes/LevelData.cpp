@@ -5,26 +5,9 @@
 
 #include "platform/services/AssetFolder.h"
 #include "platform/services/Log.h"
+#include "scenes/EnemyKinds.h"
 
 namespace game {
-
-namespace {
-
-struct KindName {
-    EnemyKind kind;
-    const char* name;
-};
-constexpr KindName kKinds[] = {
-    {EnemyKind::Archer, "archer"},
-    {EnemyKind::ShootingBuilding, "shooting_building"},
-    {EnemyKind::MechanicalShooter, "mechanical_shooter"},
-    {EnemyKind::EnemyBuilding, "enemy_building"},
-    {EnemyKind::Wall, "wall"},
-    {EnemyKind::RampCart, "ramp_cart"},
-    {EnemyKind::Mine, "mine"},
-};
-
-}  // namespace
 
 Color readColor(const DataReader& r, const char* key, Color fallback) {
     if (!r.has(key))
@@ -79,7 +62,7 @@ EnemyPlacement readEnemy(const DataReader& r) {
     e.file = r.file();
     const std::string kind = r.text("kind");
     bool known = false;
-    for (const auto& k : kKinds) {
+    for (const EnemyKindInfo& k : enemyKinds()) {
         if (kind == k.name) {
             e.kind = k.kind;
             known = true;
@@ -121,11 +104,7 @@ EnemyPlacement readEnemy(const DataReader& r) {
 }  // namespace
 
 const char* enemyKindName(EnemyKind kind) {
-    for (const auto& k : kKinds) {
-        if (k.kind == kind)
-            return k.name;
-    }
-    return "?";
+    return enemyKindInfo(kind).name;
 }
 
 LevelData loadLevelData(const std::string& file) {
