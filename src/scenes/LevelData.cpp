@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "platform/services/AssetFolder.h"
 #include "platform/services/Log.h"
@@ -178,6 +180,30 @@ LevelData loadLevelData(const std::string& file) {
     return level;
 }
 
+namespace {
+
+std::string levelFile(const std::string& folder, int number) {
+    return folder + "/level" + std::to_string(number) + ".json";
+}
+
+}  // namespace
+
+std::optional<std::string> findLevelFolder() {
+    const ew::AssetSearch found =
+        ew::findAssetFolder(ew::executablePath(), "emberwing", "EW_ASSETS", "levels");
+    if (!found.folder)
+        return std::nullopt;
+    return (*found.folder / "levels").string();
+}
+
+int countLevelFiles(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    while (std::filesystem::exists(levelFile(folder, n + 1), ec))  // a folder is reported on load
+        ++n;
+    return n;
+}
+
 std::string defaultLevelFolder() {
     const ew::AssetSearch found =
         ew::findAssetFolder(ew::executablePath(), "emberwing", "EW_ASSETS", "levels");
@@ -194,10 +220,15 @@ std::string defaultLevelFolder() {
 }
 
 std::vector<LevelData> loadAllLevels(const std::string& folder) {
+    // The levels are the files level1.json, level2.json, ... present, numbered without a gap.
+    const int count = countLevelFiles(folder);
+    if (count == 0)
+        throw DataError(levelFile(folder, 1) +
+                        ": no such file (the levels are level1.json, "
+                        "level2.json and on)");
     std::vector<LevelData> levels;
-    for (int i = 1; i <= 5; ++i) {
-        levels.push_back(loadLevelData(folder + "/level" + std::to_string(i) + ".json"));
-    }
+    for (int i = 1; i <= count; ++i)
+        levels.push_back(loadLevelData(levelFile(folder, i)));
     return levels;
 }
 
