@@ -5,13 +5,14 @@
 // a new kind is an enum entry, a row and a builder.
 #include <span>
 
+#include "platform/core/Object.h"
 #include "scenes/LevelData.h"
 
 namespace game {
 
 namespace enemy_prefabs {
-struct EnemyBuild;
-}
+struct Settings;
+}  // namespace enemy_prefabs
 
 // How the bot deals with an enemy of the kind.
 enum class BotApproach {
@@ -24,7 +25,8 @@ struct EnemyKindInfo {
     EnemyKind kind;
     const char* name;                       // in the level files and the object's name
     std::span<const char* const> settings;  // the keys its builder reads
-    void (*build)(const enemy_prefabs::EnemyBuild& b);
+    void (*build)(ew::Object& o, const EnemyPlacement& placement, const enemy_prefabs::Settings& s,
+                  ew::Object& target);
     BotApproach bot;
 };
 

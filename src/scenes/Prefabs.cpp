@@ -276,7 +276,7 @@ Object& spawnEnemy(Object& levelRoot, const EnemyPlacement& placement, const Ter
     Object& o = e.createObject(kind.name, &levelRoot);
     placeOnTerrain(o, placement, terrain);
 
-    kind.build({o, placement, s, target});
+    kind.build(o, placement, s, target);
     return o;
 }
 

@@ -12,11 +12,7 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildArcher(const EnemyBuild& b) {
-    Object& o = b.o;
-    const EnemyPlacement& placement = b.placement;
-    const Settings& s = b.s;
-    Object& target = b.target;
+void buildArcher(Object& o, const EnemyPlacement& placement, const Settings& s, Object& target) {
     o.setTag("Enemy");
     models::ArcherParts m = models::buildArcher(o);
     o.addComponent<ew::BoxCollider>(Vec3{1.0f, m.height, 1.0f}, Vec3{0, m.height * 0.5f, 0});

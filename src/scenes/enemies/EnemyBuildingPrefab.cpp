@@ -10,11 +10,8 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildEnemyBuilding(const EnemyBuild& b) {
-    Object& o = b.o;
-    const EnemyPlacement& placement = b.placement;
-    const Settings& s = b.s;
-    Object& target = b.target;
+void buildEnemyBuilding(Object& o, const EnemyPlacement& placement, const Settings& s,
+                        Object& target) {
     o.setTag("Enemy");
     models::EnemyBuildingParts m = models::buildEnemyBuilding(o);
     auto& body = o.addComponent<ew::RigidBody>();

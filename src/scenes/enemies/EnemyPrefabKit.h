@@ -35,15 +35,6 @@ struct Settings {
     bool flag(const char* key, bool fallback) const { return r.boolean(key, fallback); }
 };
 
-// What a builder gets: the enemy's object (placed, named after its kind), its placement and
-// settings, and the dragon of its part.
-struct EnemyBuild {
-    ew::Object& o;
-    const EnemyPlacement& placement;
-    const Settings& s;
-    ew::Object& target;
-};
-
 ew::Object& child(ew::Object& parent, const char* name, ew::Vec3 localPosition = {});
 std::shared_ptr<ew::Material> flatMaterial();
 std::shared_ptr<ew::Material> dissolveMaterial();
@@ -57,13 +48,12 @@ ew::Prefab arrowPrefab(int damage);
 ew::Prefab shellPrefab(int damage, bool gravity);
 
 // The builders, one file each, listed with their names and keys in scenes/EnemyKinds.cpp.
-void buildArcher(const EnemyBuild& b);
-void buildShootingBuilding(const EnemyBuild& b);
-void buildMechanicalShooter(const EnemyBuild& b);
-void buildEnemyBuilding(const EnemyBuild& b);
-void buildWall(const EnemyBuild& b);
-void buildRampCart(const EnemyBuild& b);
-void buildMine(const EnemyBuild& b);
+// A builder gets the enemy's object (placed, named after its kind), its placement and
+// settings, and the dragon of its part to aim at.
+using EnemyBuild = void(ew::Object& o, const EnemyPlacement& placement, const Settings& s,
+                        ew::Object& target);
+EnemyBuild buildArcher, buildShootingBuilding, buildMechanicalShooter, buildEnemyBuilding,
+    buildWall, buildRampCart, buildMine;
 
 }  // namespace enemy_prefabs
 }  // namespace game

@@ -9,11 +9,8 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildMechanicalShooter(const EnemyBuild& b) {
-    Object& o = b.o;
-    const EnemyPlacement& placement = b.placement;
-    const Settings& s = b.s;
-    Object& target = b.target;
+void buildMechanicalShooter(Object& o, const EnemyPlacement& placement, const Settings& s,
+                            Object& target) {
     o.setTag("Enemy");
     models::MechanicalShooterParts m = models::buildMechanicalShooter(o);
     o.addComponent<ew::BoxCollider>(Vec3{2.2f, m.height, 3}, Vec3{0, m.height * 0.5f, 0});

@@ -12,9 +12,7 @@ using ew::Object;
 using ew::Quat;
 using ew::Vec3;
 
-void buildMine(const EnemyBuild& b) {
-    Object& o = b.o;
-    const Settings& s = b.s;
+void buildMine(Object& o, const EnemyPlacement&, const Settings& s, Object&) {
     o.setLayer(ew::layers::kIgnoreRaycast);
     models::buildMine(o);
     auto& col =

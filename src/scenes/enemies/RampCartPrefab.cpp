@@ -10,11 +10,7 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildRampCart(const EnemyBuild& b) {
-    Object& o = b.o;
-    const EnemyPlacement& placement = b.placement;
-    const Settings& s = b.s;
-    Object& target = b.target;
+void buildRampCart(Object& o, const EnemyPlacement& placement, const Settings& s, Object& target) {
     o.setTag("Enemy");
     models::RampCartParts m = models::buildRampCart(o);
     o.addComponent<ew::BoxCollider>(Vec3{2, m.height, 3}, Vec3{0, m.height * 0.5f, 0});

@@ -10,11 +10,8 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildShootingBuilding(const EnemyBuild& build) {
-    Object& o = build.o;
-    const EnemyPlacement& placement = build.placement;
-    const Settings& s = build.s;
-    Object& target = build.target;
+void buildShootingBuilding(Object& o, const EnemyPlacement& placement, const Settings& s,
+                           Object& target) {
     o.setTag("Enemy");
     models::ShootingBuildingParts m = models::buildShootingBuilding(o);
     o.addComponent<ew::BoxCollider>(Vec3{3, m.height, 3}, Vec3{0, m.height * 0.5f, 0});

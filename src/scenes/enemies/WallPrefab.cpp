@@ -9,10 +9,7 @@ namespace game::enemy_prefabs {
 using ew::Object;
 using ew::Vec3;
 
-void buildWall(const EnemyBuild& b) {
-    Object& o = b.o;
-    const EnemyPlacement& placement = b.placement;
-    const Settings& s = b.s;
+void buildWall(Object& o, const EnemyPlacement& placement, const Settings& s, Object&) {
     o.setTag("Enemy");
     const int cols = s.whole("columns", 6, 1, 20);
     const int rows = s.whole("rows", 3, 1, 8);
