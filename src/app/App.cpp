@@ -6,16 +6,24 @@
 #include <memory>
 #include <optional>
 
+#include "ads/AdsManagerWrapper.h"
+#include "ads/RemoteValues.h"
 #include "app/Autoplay.h"
 #include "app/CarAutoplay.h"
 #include "app/GamepadRelay.h"
 #include "app/InputScript.h"
+#include "app/MenuBot.h"
+#include "app/Recording.h"
 #include "app/RunTrace.h"
 #include "app/StartPart.h"
 #include "car/GameConstantLocal.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/ads/SimulatedAdOverlay.h"
+#include "platform/ads/SimulatedAds.h"
 #include "platform/core/Engine.h"
+#include "platform/remote/RemoteConfigSystem.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowEvents.h"
@@ -23,6 +31,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/WebOpener.h"
 #include "platform/store/SettingsStore.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/DataReader.h"
 #include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
@@ -38,11 +47,19 @@ constexpr long kDefaultScreenshotFrame = 60;
 std::string startScene(const Options& o) {
     if (!o.scene.empty())
         return o.scene;
-    // A picked level (and, for now, the bot) goes straight into the levels; a plain run starts
-    // where every launch starts, at build index 0.
-    if (o.level > 0 || o.autoplay)
+    // A picked level goes straight into the levels; a plain run starts where every launch
+    // starts, at build index 0.
+    if (o.level > 0)
         return game::scene_names::kLevels;
     return game::scene_names::kStartup;
+}
+
+// A run that starts past the start-up scene gets the surviving objects that scene would have
+// made, initialized as it would have done it.
+void startAdsAndRemoteValues(ew::Engine& engine) {
+    game::AdsManagerWrapper& ads = game::buildAdsManager(engine);
+    ads.initialize(ew::settings().getInt("userConsent", 0) != 0);
+    game::buildRemoteValues(engine).iniliaze();
 }
 
 struct Session {
@@ -51,8 +68,12 @@ struct Session {
     ew::GLRenderer* renderer = nullptr;
     std::unique_ptr<InputScriptPlayer> script;
     std::unique_ptr<Autoplay> bot;
+    std::unique_ptr<MenuBot> menuBot;     // the bot through the menus: --autoplay without --level
     std::unique_ptr<GamepadRelay> pad;    // in the window: the game pad as fingers and buttons
     std::unique_ptr<CarAutoplay> carBot;  // the bot of the driving scene
+    std::unique_ptr<Autoplay> watch;      // --record, --replay: the summary, watching only
+    Recorder* recorder = nullptr;
+    Replayer* replayer = nullptr;
 };
 
 // Runs frames until the limit, a quit, or a failure; returns the exit code.
@@ -75,6 +96,13 @@ int loop(Session& s) {
         }
         if (s.pad)
             s.pad->beforeFrame(engine);
+        if (s.watch)
+            s.watch->beforeFrame(engine);
+        if (s.menuBot) {
+            s.menuBot->beforeFrame(engine);
+            if (s.menuBot->finished())
+                break;
+        }
         if (s.bot) {
             s.bot->beforeFrame(engine);
             if (s.bot->finished())
@@ -86,7 +114,9 @@ int loop(Session& s) {
                 break;
         }
         float dt = o.dt;
-        if (!fixedStep) {
+        if (s.replayer != nullptr) {
+            dt = s.replayer->step(frame);
+        } else if (!fixedStep) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -98,6 +128,8 @@ int loop(Session& s) {
         if (shoot)
             s.renderer->requestScreenshot(o.screenshot);
         engine.frame(dt);
+        if (s.recorder != nullptr)
+            s.recorder->afterFrame(engine, dt);
         ++frame;
         if (frame == 1 && o.startPart == StartPart::Ground)
             jumpToGroundPart(engine);
@@ -113,10 +145,52 @@ int loop(Session& s) {
     return 0;
 }
 
+// Saves the recording, or checks the replay against it; returns the exit code.
+int finishRecordOrReplay(Session& s, int code) {
+    const std::string summary = s.watch->summary().toJson();
+    if (s.recorder != nullptr) {
+        s.recorder->recording().summaryJson = summary;
+        if (!saveRecording(s.recorder->recording(), s.o.recordFile)) {
+            std::fprintf(stderr, "emberwing: cannot write the recording %s\n",
+                         s.o.recordFile.c_str());
+            return code != 0 ? code : 1;
+        }
+    }
+    if (s.replayer == nullptr)
+        return code;
+    std::printf("%s\n", summary.c_str());
+    std::fflush(stdout);
+    const std::string& recorded = s.replayer->recording().summaryJson;
+    if (code == 0 && !recorded.empty() &&
+        nlohmann::json::parse(recorded, nullptr, false) != nlohmann::json::parse(summary)) {
+        std::fprintf(stderr,
+                     "emberwing: the replay of %s ended otherwise than the recorded run: "
+                     "recorded %s, replayed %s\n",
+                     s.o.replayFile.c_str(), recorded.c_str(), summary.c_str());
+        return 1;
+    }
+    return code;
+}
+
 }  // namespace
 
-int run(const Options& o) {
+int run(const Options& options) {
+    Options o = options;
     ew::Log::setMinLevel(o.logLevel);
+    // A replay plays what its recording says, as the recorded run was started.
+    std::optional<Recording> replay;
+    if (!o.replayFile.empty()) {
+        try {
+            replay = loadRecording(o.replayFile);
+        } catch (const game::DataError& e) {
+            std::fprintf(stderr, "emberwing: %s\n", e.what());
+            return 2;
+        }
+        o.level = replay->level;
+        o.scene = replay->scene;
+        o.startPart = replay->startPart;
+        o.frames = static_cast<long>(replay->steps.size());
+    }
     ew::WebOpener::setRecordOnly(o.headless);
     if (o.headless && !o.screenshot.empty()) {
         std::fprintf(stderr, "emberwing: --screenshot needs the window; drop --headless\n");
@@ -140,11 +214,39 @@ int run(const Options& o) {
             return 2;
         }
     }
+    // The game only ever shows simulated ads: no ad network is reached.
+    ew::ads::SimConfig adsConfig;
+    if (!o.adsSimFile.empty()) {
+        try {
+            adsConfig = ew::ads::loadSimConfig(o.adsSimFile);
+        } catch (const ew::ads::SimConfigError& e) {
+            std::fprintf(stderr, "emberwing: --ads-sim: %s\n", e.what());
+            return 2;
+        }
+    }
+    if (!adsConfig.viewerGiven)
+        adsConfig.viewer =
+            o.headless ? ew::ads::SimConfig::Viewer::Watch : ew::ads::SimConfig::Viewer::Player;
+    auto ads = std::make_unique<ew::ads::SimulatedAds>(adsConfig);
+    if (!o.adsTraceFile.empty() && !ads->openTrace(o.adsTraceFile)) {
+        std::fprintf(stderr, "emberwing: cannot write the ads trace %s\n", o.adsTraceFile.c_str());
+        return 1;
+    }
+    std::string levelsHash;
     try {
         game::levelCatalog();
+        if (replay || !o.recordFile.empty())
+            levelsHash = levelDataHash(game::defaultLevelFolder());
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "emberwing: bad level data: %s\n", e.what());
         return 1;
+    }
+    if (replay && replay->levelsHash != levelsHash) {
+        std::fprintf(stderr,
+                     "emberwing: %s: recorded with other level data (levels_hash %s, these "
+                     "levels %s); its inputs would not give the same play\n",
+                     o.replayFile.c_str(), replay->levelsHash.c_str(), levelsHash.c_str());
+        return 2;
     }
 
     std::unique_ptr<ew::Window> window;
@@ -165,14 +267,29 @@ int run(const Options& o) {
         scopedClock.emplace(*fixedClock);
     }
 
-    std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dataDir);
+    // A replay starts from default saved settings and leaves the player's own untouched.
+    std::unique_ptr<ew::SettingsStore> store =
+        replay ? ew::SettingsStore::openInMemory() : ew::SettingsStore::open(dataDir);
+    std::vector<SavedSetting> startSettings;
+    if (replay)
+        restoreSettings(replay->settings, *store);
+    else if (!o.recordFile.empty())
+        startSettings = snapshotSettings(*store);
     ew::setSettings(store.get());
     int code = 0;
     {
         ew::Engine engine;
         if (window)
             engine.addSystem<ew::WindowEvents>(*window);
+        // Where the window's events would arrive: first.
+        Replayer* replayer = replay ? &engine.addSystem<Replayer>(std::move(*replay)) : nullptr;
         game::addGameSystems(engine, window != nullptr);
+        ew::ads::SimulatedAds& simulatedAds = *ads;
+        engine.addSystem<ew::ads::AdsSystem>(engine, std::move(ads));
+        ew::remote::Options remote;
+        remote.url = o.remoteConfigUrl;
+        remote.cacheFile = dataDir / "remote_config.json";
+        engine.addSystem<ew::remote::RemoteConfigSystem>(engine, std::move(remote));
         ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
         RunTrace* trace = o.traceFile.empty() ? nullptr : &engine.addSystem<RunTrace>(o.traceFile);
@@ -189,6 +306,9 @@ int run(const Options& o) {
                 (scene != game::scene_names::kStartup && scene != game::scene_names::kMainMenu)) {
                 game::pickLevel(engine, o.level > 0 ? o.level : 1);
             }
+            ew::ads::installAdOverlay(engine, simulatedAds);
+            if (scene != game::scene_names::kStartup)
+                startAdsAndRemoteValues(engine);
             if (o.level > 0 || scene == game::scene_names::kDriving)
                 game::GameConstantLocal::Level = o.level > 0 ? o.level : 1;
             if (window)
@@ -196,12 +316,28 @@ int run(const Options& o) {
             Session session{o, engine, renderer, std::move(script), nullptr};
             if (window)
                 session.pad = std::make_unique<GamepadRelay>();
+            session.replayer = replayer;
+            if (!o.recordFile.empty()) {
+                Recording header;
+                header.level = o.level;
+                header.scene = scene;
+                header.startPart = o.startPart;
+                header.levelsHash = levelsHash;
+                header.settings = std::move(startSettings);
+                session.recorder = &engine.addSystem<Recorder>(std::move(header));
+            }
+            if (replayer != nullptr || session.recorder != nullptr) {
+                session.watch = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1,
+                                                           AutoplaySettings{false, 1e12, 1e12});
+            }
             // Scenes are built from data at any load, the first one or a restart.
             try {
                 engine.scenes().loadSceneNow(scene);
                 const bool driving = scene == game::scene_names::kDriving;
                 if (o.autoplay && driving)
                     session.carBot = std::make_unique<CarAutoplay>(o.level > 0 ? o.level : 1);
+                else if (o.autoplay && o.level == 0 && o.scene.empty())
+                    session.menuBot = std::make_unique<MenuBot>();
                 else if (o.autoplay)
                     session.bot = std::make_unique<Autoplay>(o.level > 0 ? o.level : 1);
                 code = loop(session);
@@ -213,6 +349,10 @@ int run(const Options& o) {
                 std::fprintf(stderr, "emberwing: cannot write the trace %s\n", o.traceFile.c_str());
                 code = 1;
             }
+            if (session.menuBot) {
+                std::printf("%s\n", session.menuBot->summary().toJson().c_str());
+                std::fflush(stdout);
+            }
             if (session.bot) {
                 // The summary goes out even when a frame or time limit ended the run first.
                 std::printf("%s\n", session.bot->summary().toJson().c_str());
@@ -221,6 +361,10 @@ int run(const Options& o) {
             if (session.carBot) {
                 std::printf("%s\n", session.carBot->summary().toJson().c_str());
                 std::fflush(stdout);
+            }
+            if (session.watch) {
+                session.watch->beforeFrame(engine);  // the state the last frame left
+                code = finishRecordOrReplay(session, code);
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/remote/RemoteConfig.h"
+
 namespace app {
 
 namespace {
@@ -37,8 +39,14 @@ const char* usageText() {
            "  --start-part PART      debugging: begin the level in its flight (default) or\n"
            "                         ground part; ground switches parts after frame 1\n"
            "  --local-time TIME      the local clock stands at TIME, e.g. 2025-03-06T09:00:00\n"
+           "  --record FILE          write every input and frame time of this run to FILE\n"
+           "  --replay FILE          replay a --record file headless; prints the summary\n"
            "  --trace FILE           debugging: write notable events and a closing summary\n"
-           "                         as JSON lines (fireballs, breath, back key, pause)\n";
+           "                         as JSON lines (fireballs, breath, back key, pause)\n"
+           "  --ads-sim FILE         settings of the simulated ads: load time, fill rate,\n"
+           "                         failing ids, seed, the viewer (JSON; see the README)\n"
+           "  --ads-trace FILE       write every ad call and answer as JSON lines\n"
+           "  --remote-config-url URL  fetch the remote values from URL (http or https)\n";
 }
 
 std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv,
@@ -138,6 +146,12 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
             } else {
                 return bad(v, "flight or ground");
             }
+        } else if (flag == "--record" || flag == "--replay") {
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
+            (flag == "--record" ? o.recordFile : o.replayFile) = v;
         } else if (flag == "--trace") {
             if (!value(v))
                 return missing();
@@ -150,6 +164,18 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
             o.localTime = ew::parseIsoDateTime(v);
             if (!o.localTime)
                 return bad(v, "a local date and time like 2025-03-06T09:00:00");
+        } else if (flag == "--ads-sim" || flag == "--ads-trace") {
+            if (!value(v))
+                return missing();
+            if (v.empty())
+                return bad(v, "a file");
+            (flag == "--ads-sim" ? o.adsSimFile : o.adsTraceFile) = v;
+        } else if (flag == "--remote-config-url") {
+            if (!value(v))
+                return missing();
+            if (!ew::remote::isFetchableUrl(v))
+                return bad(v, "an http:// or https:// address");
+            o.remoteConfigUrl = v;
         } else if (flag == "--log-level") {
             if (!value(v))
                 return missing();
@@ -163,6 +189,30 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
     }
     if (o.frames && o.seconds)
         return UsageError{"give --frames or --seconds, not both"};
+    if (!o.replayFile.empty()) {
+        // The recording says what to play and for how long.
+        const struct {
+            bool given;
+            const char* flag;
+        } taken[] = {{!o.recordFile.empty(), "--record"},
+                     {!o.inputFile.empty(), "--input"},
+                     {o.autoplay, "--autoplay"},
+                     {o.level > 0, "--level"},
+                     {!o.scene.empty(), "--scene"},
+                     {o.frames.has_value(), "--frames"},
+                     {o.seconds.has_value(), "--seconds"},
+                     {o.dtGiven, "--dt"},
+                     {!o.screenshot.empty(), "--screenshot"},
+                     {o.startPart != StartPart::Flight, "--start-part"}};
+        for (const auto& t : taken) {
+            if (t.given) {
+                return UsageError{std::string("--replay takes the level, the frames and their "
+                                              "steps from the recording: drop ") +
+                                  t.flag};
+            }
+        }
+        o.headless = true;
+    }
     if (o.atFrame > 0 && o.screenshot.empty())
         return UsageError{"--at-frame needs --screenshot"};
     if (!o.screenshot.empty() && o.frames) {

@@ -29,8 +29,13 @@ struct Options {
     std::string screenshot;
     long atFrame = -1;
     StartPart startPart = StartPart::Flight;
-    std::string traceFile;  // diagnostic record of the run (see RunTrace.h); empty: none
+    std::string traceFile;   // diagnostic record of the run (see RunTrace.h); empty: none
+    std::string recordFile;  // the run's inputs and steps (see Recording.h); empty: none
+    std::string replayFile;  // a recording to replay headless; empty: none
     ew::LogLevel logLevel = ew::LogLevel::Info;
+    std::string adsSimFile;       // settings of the simulated ad provider (JSON); empty: defaults
+    std::string adsTraceFile;     // every ad call and answer as JSON lines; empty: none
+    std::string remoteConfigUrl;  // http(s) address of the remote values; empty: no fetch
     std::optional<ew::DateTime>
         localTime;  // the local clock stands at this time; else the system's
 };

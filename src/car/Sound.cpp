@@ -32,7 +32,8 @@ void Sound::Main(CarController& c) {
         source->setPitch(oldPitch + (targetPitch - oldPitch) * std::clamp(dt * rate, 0.0f, 1.0f));
         targetVolume =
             std::fabs(c.inputs.yAxis) * 0.5f + 0.3f + (e.currentRpm - e.minRpm) / e.maxRpm * 0.5f;
-        source->volume = targetVolume;
+        source->volume =
+            std::clamp(targetVolume, 0.0f, 1.0f);  // a source plays at most at full volume
     }
     if (e.hasTurbine) {
         if (ew::AudioSource* whistle = e.turbine.sound.get()) {

@@ -75,7 +75,8 @@ void DragToBreatheFireScript::update() {
             // Over the sky the breath keeps its state and the meter stands still.
             if (toTarget.lengthSquared() > 0 &&
                 physics_->raycast(ew::Ray{origin, toTarget.normalized()}, hit,
-                                  ew::PhysicsWorld::kInfinity, ew::layers::kDefaultRaycastMask)) {
+                                  ew::PhysicsWorld::kInfinity, ew::layers::kDefaultRaycastMask,
+                                  false, &object())) {
                 breatheAt(hit.point, dt);
             }
         }

@@ -1,5 +1,7 @@
 #include "dragon/TapToShootScript.h"
 
+#include <algorithm>
+
 #include "dragon/DragonFireScript.h"
 #include "dragon/EventSystemManager.h"
 #include "dragon/TutorialLink.h"
@@ -16,6 +18,10 @@ constexpr float kGrowthRate = 0.1f;  // share of its size the charge display gro
 constexpr float kChargeRate = 0.2f;  // damage multiplier gained per second of holding
 constexpr float kChargedScale = 1.0f;
 constexpr float kRestScale = 0.5f;
+// The multiplier of a full charge: the display takes ln(1 / 0.5) / kGrowthRate seconds from rest
+// to full. A display that starts smaller (at 0 it never grows) charges no further than this.
+constexpr float kLn2 = 0.6931472f;
+constexpr float kFullCharge = 1.0f + kChargeRate * kLn2 / kGrowthRate;
 }  // namespace
 
 void TapToShootScript::start() {
@@ -40,7 +46,7 @@ void TapToShootScript::update() {
             if (scale.x <= kChargedScale) {
                 const float dt = time().deltaTime();
                 t.setLocalScale(scale + scale * (dt * kGrowthRate));
-                damageMultiplier += dt * kChargeRate;
+                damageMultiplier = std::min(damageMultiplier + dt * kChargeRate, kFullCharge);
             }
         }
         if (esm->isPointerUp) {
@@ -65,8 +71,9 @@ void TapToShootScript::update() {
     if (toTarget.lengthSquared() <= 0)
         return;
     ew::RaycastHit hit;
+    // The ray passes the dragon's own colliders and every trigger: it aims at what lies below.
     if (!physics_->raycast(ew::Ray{origin, toTarget.normalized()}, hit, ew::PhysicsWorld::kInfinity,
-                           ew::layers::kDefaultRaycastMask)) {
+                           ew::layers::kDefaultRaycastMask, false, &object())) {
         return;
     }
     shootAt(hit.point);

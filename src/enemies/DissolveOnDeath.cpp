@@ -1,11 +1,19 @@
 #include "enemies/DissolveOnDeath.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace game {
 
 void DissolveOnDeath::start() {
+    // The editor's slider ranges; outside them (0 or below above all) the dissolve never ends
+    // and the dead enemy would stay for good. NaN becomes the low end too.
+    SmoothingFactor =
+        SmoothingFactor >= kSmoothingMin ? std::min(SmoothingFactor, kSmoothingMax) : kSmoothingMin;
+    DesolveTime =
+        DesolveTime >= kDesolveTimeMin ? std::min(DesolveTime, kDesolveTimeMax) : kDesolveTimeMin;
     SliceVal = 1 / SmoothingFactor;
     wait = DesolveTime / SmoothingFactor;
     std::vector<ew::MeshRenderer*> found;

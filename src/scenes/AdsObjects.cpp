@@ -4,6 +4,7 @@
 #include "ads/AppOpen.h"
 #include "ads/BannerAd.h"
 #include "ads/Interstitial.h"
+#include "ads/RemoteValues.h"
 #include "ads/Rewarded.h"
 #include "ads/RewardedInterPanel.h"
 #include "ads/RewardedInterstitial.h"
@@ -79,6 +80,14 @@ AdsManagerWrapper& buildAdsManager(ew::Engine& engine, const AdUnitIds& ids) {
         canvas.object(), "UnlockCharacterPanel", "A video is on its way");
     engine.endBuild();
     return manager;
+}
+
+RemoteValues& buildRemoteValues(ew::Engine& engine) {
+    engine.beginBuild();
+    auto& values = engine.createObject("RemoteValues").addComponent<RemoteValues>();
+    values.AdIds = "";  // the id lists of the units stay as the scene sets them
+    engine.endBuild();
+    return values;
 }
 
 }  // namespace game

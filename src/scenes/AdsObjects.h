@@ -12,6 +12,7 @@ class Engine;
 namespace game {
 
 class AdsManagerWrapper;
+class RemoteValues;
 
 // Ad unit ids per format, tried in this order.
 struct AdUnitIds {
@@ -27,5 +28,7 @@ struct AdUnitIds {
 inline constexpr int kAdPanelCanvasOrder = 200;
 
 AdsManagerWrapper& buildAdsManager(ew::Engine& engine, const AdUnitIds& ids = {});
+// The remote values' object, which survives scene loads; `iniliaze` is the caller's to call.
+RemoteValues& buildRemoteValues(ew::Engine& engine);
 
 }  // namespace game

@@ -8,16 +8,18 @@ namespace {
 
 using namespace enemy_prefabs;
 
-constexpr const char* kArcher[] = {"alertRange",    "dangerZone", "firstShootTime",
-                                   "ShootInterval", "damage",     "detect"};
-constexpr const char* kShootingBuilding[] = {"shootingRange", "shootingDelay", "arrowSpeed",
-                                             "damage", "blowSpeed"};
+constexpr const char* kArcher[] = {"alertRange", "dangerZone", "firstShootTime", "ShootInterval",
+                                   "damage",     "detect",     "DesolveTime",    "SmoothingFactor"};
+constexpr const char* kShootingBuilding[] = {"shootingRange",  "shootingDelay", "arrowSpeed",
+                                             "damage",         "blowSpeed",     "DesolveTime",
+                                             "SmoothingFactor"};
 constexpr const char* kMechanicalShooter[] = {
-    "shootingRange",   "shootingDelay",    "arrowSpeed", "damage",
-    "StopingDistance", "TranslationSpeed", "isFixed"};
+    "shootingRange",    "shootingDelay", "arrowSpeed",  "damage",         "StopingDistance",
+    "TranslationSpeed", "isFixed",       "DesolveTime", "SmoothingFactor"};
 constexpr const char* kEnemyBuilding[] = {"shootingRange", "shootingDelay", "arrowSpeed", "damage"};
-constexpr const char* kWall[] = {"columns", "rows"};
-constexpr const char* kRampCart[] = {"Damage", "speed", "Range", "StopDistance", "blowSpeed"};
+constexpr const char* kWall[] = {"columns", "rows", "DesolveTime", "SmoothingFactor"};
+constexpr const char* kRampCart[] = {"Damage",    "speed",       "Range",          "StopDistance",
+                                     "blowSpeed", "DesolveTime", "SmoothingFactor"};
 constexpr const char* kMine[] = {"timeToBlast", "damage", "radius"};
 
 // In the order of EnemyKind.

@@ -13,6 +13,10 @@ namespace game {
 // the level display and the outcome screens.
 void buildLevelScene(ew::Engine& engine);
 
+// The revive offer's notice after Watch: with a video on its way, and with none ready.
+inline constexpr const char* kReviveWatchNotice = "Watch the video to the end to fly on.";
+inline constexpr const char* kReviveNoVideoNotice = "No video is ready yet. Try again soon.";
+
 class SoundManager;
 // The sound manager of a play scene with its sources and the game's clips.
 SoundManager& buildSoundManager(ew::Engine& engine);

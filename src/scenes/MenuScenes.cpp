@@ -3,6 +3,8 @@
 #include <array>
 
 #include "ads/AdsManagerWrapper.h"
+#include "ads/RemoteValues.h"
+#include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
 #include "menus/ChangeOffsetXY.h"
 #include "menus/DailyRewardNew.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CardRow.h"
 #include "platform/ui/RichText.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/AudioSettings.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuUi.h"
@@ -86,8 +89,8 @@ void buildBackdrop(ew::Engine& e, bool withDragon) {
 
     if (withDragon) {
         Object& dragon = e.createObject("MenuDragon");
-        dragon.transform().setPosition({1.2f, 0, -1.5f});
-        dragon.transform().setRotation(ew::Quat::euler(0, 150, 0));
+        dragon.transform().setPosition({-1.0f, 0, -1.8f});
+        dragon.transform().setRotation(ew::Quat::euler(0, 215, 0));
         models::DragonLook look;
         look.wingspan = 3.4f;
         look.folded = true;
@@ -165,9 +168,12 @@ MainScreen buildMainScreen(Object& canvas) {
     ew::ui::Text& title =
         label(s, "GameTitle", "EMBERWING", at({0, 0}, {380, kBannerStrip + 90}, {640, 110}), 92);
     title.color = colors::kGold;
+    image(s, "TaglineBack", at({0, 0}, {380, kBannerStrip + 165}, {560, 50}), Color{0, 0, 0, 0.35f},
+          "pill")
+        .raycastTarget = false;
     label(s, "Tagline", "Ride the fire. Burn the towers.",
           at({0, 0}, {380, kBannerStrip + 165}, {640, 50}), 28)
-        .color = colors::kSoftText;
+        .color = Color{1, 0.95f, 0.85f, 1};
     counter(s, "MenuCoins", "coin", colors::kGold, "coins", {0, 0}, {140, kBannerStrip + 250});
 
     // The column of big buttons. Another mode's button goes into this column too, below the
@@ -179,6 +185,10 @@ MainScreen buildMainScreen(Object& canvas) {
     m.play = &button(column, "PlayButton", "Play", row(0), colors::kGold);
     m.upgrade = &button(column, "UpgradeButton", "Upgrades", row(1), colors::kGreen);
     m.coins = &button(column, "FreeCoinsButton", "+50 coins (video)", row(2), colors::kBlue);
+    // The driving mode.
+    button(column, "DriveButton", "Drive", row(3), colors::kRed).onClick.addListener([&canvas] {
+        canvas.engine().scenes().loadScene(scene_names::kDrivingSelection);
+    });
 
     // Small buttons along the bottom.
     auto small = [&s](const char* name, const char* text, float x) {
@@ -291,7 +301,12 @@ UpgradeScreenUi buildUpgradeScreen(Object& canvas) {
         // Child 0: the upgrade button with its cost text; child 1: the experience lock.
         ew::ui::Button& buy = button(card, "UpgradeButton" + n, "",
                                      at({0.5f, 1}, {0, -56}, {300, 76}), colors::kGold);
-        label(buy.object(), "CostText", "", stretch(), 28);
+        ew::ui::Text& costText = label(buy.object(), "CostText", "", stretch(), 28);
+        ew::ui::Text& owned = label(buy.object(), "Owned", "Owned", stretch(), 28);
+        owned.color = colors::kGold;
+        auto& ownedMark = buy.object().addComponent<OwnedMark>();
+        ownedMark.cost = costText.object();
+        ownedMark.mark = owned.object();
         Object& xpLock = image(card, "XPLock" + n, at({0.5f, 1}, {0, -56}, {420, 76}),
                                Color{0, 0, 0, 0.5f}, "pill")
                              .object();
@@ -356,8 +371,9 @@ std::optional<std::string> checkLevelButtons(const LevelSelectionScript& selecti
 
 void buildStartupScene(ew::Engine& e) {
     e.beginBuild();
-    // The ads manager lives here and survives every later scene.
-    e.createObject("AdsManager").addComponent<AdsManagerWrapper>();
+    // The ads manager and the remote values live here and survive every later scene.
+    buildAdsManager(e);
+    buildRemoteValues(e).iniliaze();
     buildBackdrop(e, true);
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "StartupCanvas");
@@ -402,17 +418,17 @@ void buildMainMenuScene(ew::Engine& e) {
                                     at({0.5f, 1}, {130, -80}, {220, 84}), colors::kGrey);
 
     Panel firstStart = panel(root, "FirstStartPanel", {680, 340}, "Welcome, rider!");
-    image(*firstStart.box, "Coin", at({0.5f, 0}, {-150, 150}, {72, 72}), colors::kGold, "coin")
+    image(*firstStart.box, "Coin", at({0.5f, 0}, {-250, 150}, {72, 72}), colors::kGold, "coin")
         .raycastTarget = false;
     label(*firstStart.box, "Text", "50 coins for your first flight",
-          at({0.5f, 0}, {40, 150}, {420, 60}), 30);
+          at({0.5f, 0}, {50, 150}, {520, 60}), 30);
     ew::ui::Button& firstOk = button(*firstStart.box, "FirstStartOkButton", "Thanks!",
                                      at({0.5f, 1}, {0, -70}, {260, 84}), colors::kGreen);
 
     Panel daily = panel(root, "DailyRewardPanel", {680, 340}, "Daily gift");
-    image(*daily.box, "Coin", at({0.5f, 0}, {-150, 150}, {72, 72}), colors::kGold, "coin")
+    image(*daily.box, "Coin", at({0.5f, 0}, {-250, 150}, {72, 72}), colors::kGold, "coin")
         .raycastTarget = false;
-    label(*daily.box, "Text", "+50 coins. Come back tomorrow!", at({0.5f, 0}, {40, 150}, {440, 60}),
+    label(*daily.box, "Text", "+50 coins. Come back tomorrow!", at({0.5f, 0}, {50, 150}, {520, 60}),
           30);
     ew::ui::Button& dailyOk = button(*daily.box, "DailyOkButton", "Collect",
                                      at({0.5f, 1}, {0, -70}, {260, 84}), colors::kGreen);

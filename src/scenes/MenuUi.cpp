@@ -86,6 +86,8 @@ ew::ui::Slider& slider(ew::Object& parent, const std::string& name, const std::s
     ew::ui::Image& handle =
         image(track.object(), "Handle", at({0, 0.5f}, {0, 0}, {40, 40}), colors::kText, "circle");
     handle.raycastTarget = false;
+    // The slider stretches the handle over its height: 40 px high on the 26 px track.
+    handle.object().getComponent<ew::ui::UIRect>()->sizeDelta = {40, 14};
     s.fillRect = fill.object().getComponent<ew::ui::UIRect>();
     s.handleRect = handle.object().getComponent<ew::ui::UIRect>();
     s.setTargetGraphic(&handle);
@@ -104,6 +106,13 @@ ew::ui::Toggle& toggle(ew::Object& parent, const std::string& name, const std::s
     check.raycastTarget = false;
     t.checkmark = &check;
     return t;
+}
+
+void OwnedMark::lateUpdate() {
+    const ew::Object* c = cost.get();
+    ew::Object* m = mark.get();
+    if (c != nullptr && m != nullptr && m->activeSelf() == c->activeSelf())
+        m->setActive(!c->activeSelf());
 }
 
 void SavedNumberText::update() {

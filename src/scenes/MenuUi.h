@@ -72,6 +72,14 @@ void onClick(ew::ui::Button& b, T& target, F fn) {
     });
 }
 
+// Shows `mark` while `cost` is hidden: a bought card's button says so instead of its price.
+class OwnedMark : public ew::Component {
+  public:
+    ew::Ref<ew::Object> cost;
+    ew::Ref<ew::Object> mark;
+    void lateUpdate() override;
+};
+
 // Shows a saved whole number (coins, experience), read again twice a second in real time.
 class SavedNumberText : public ew::Component {
   public:

@@ -61,6 +61,13 @@ TEST(CommandLine, RejectsBadInputNamingIt) {
          "--at-frame 11 comes after --frames 10"},
         {{"--screenshot", "a.png", "--frames", "59"},
          "--at-frame 60 (the default) comes after --frames 59"},
+        {{"--record"}, "--record"},
+        {{"--replay", ""}, "--replay"},
+        {{"--replay", "r.json", "--level", "2"}, "drop --level"},
+        {{"--replay", "r.json", "--input", "in.json"}, "drop --input"},
+        {{"--replay", "r.json", "--dt", "0.02"}, "drop --dt"},
+        {{"--replay", "r.json", "--record", "s.json"}, "drop --record"},
+        {{"--replay", "r.json", "--autoplay"}, "drop --autoplay"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);

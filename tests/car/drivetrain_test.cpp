@@ -284,3 +284,80 @@ TEST(Gearbox, WithoutADrivenAxleTheEngineSeesNoSpeed) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// ---- effects ----
+
+TEST(EngineEffects, SoundPitchFollowsTheEngineWithASeededWobble) {
+    BareCar a;
+    BareCar b;
+    for (BareCar* c : {&a, &b}) {
+        ew::Object& o = c->t.make("EngineSound");
+        c->car->engine.sound = o.addComponent<ew::AudioSource>();
+        c->car->engine.currentRpm = 4200;
+        c->car->inputs.yAxis = 1;
+    }
+    std::vector<float> pa, pb;
+    for (int i = 0; i < 40; ++i) {
+        a.car->sound.Main(*a.car);
+        b.car->sound.Main(*b.car);
+        pa.push_back(a.car->engine.sound->pitch());
+        pb.push_back(b.car->engine.sound->pitch());
+    }
+    EXPECT_EQ(pa, pb);  // the same seed, the same wobble
+    // Rising at 8 per second: 16 % of the way each step towards 1 + 3500 / 4200 * 1.5 = 2.25.
+    EXPECT_NEAR(pa[0], 1 + (2.25f - 1) * 0.16f, 0.1f * 0.16f + 1e-4f);
+    EXPECT_NEAR(pa.back(), 2.25f, 0.1f);
+    EXPECT_FLOAT_EQ(a.car->sound.targetVolume, 0.5f + 0.3f + 3500 / 4200.0f * 0.5f);
+    EXPECT_FLOAT_EQ(a.car->engine.sound->volume, 1);  // a source plays at most at full volume
+    b.car->sound.seed = 12345;
+    b.car->sound.Main(*b.car);
+    a.car->sound.Main(*a.car);
+    EXPECT_NE(a.car->sound.targetPitch, b.car->sound.targetPitch);
+}
+
+TEST(EngineEffects, TurbineWhistleSmokeAndLights) {
+    BareCar b;
+    CarController& c = *b.car;
+    c.engine.hasTurbine = true;
+    c.engine.turbine.rpm = 50000;
+    c.engine.turbine.sound = b.t.make("Turbo").addComponent<ew::AudioSource>();
+    c.sound.Main(c);
+    EXPECT_FLOAT_EQ(c.engine.turbine.sound->volume, 0.05f);
+    EXPECT_FLOAT_EQ(c.engine.turbine.sound->pitch(), 0.35f);
+
+    ew::Object& pipe = b.t.make("Exhaust");
+    c.smoke.exhaust = pipe.addComponent<ew::ParticleSystem>();
+    c.engine.currentRpm = 2100;  // half of the top speed
+    c.smoke.Main(c);
+    const ew::ParticleSystem& ps = *c.smoke.exhaust;
+    EXPECT_FLOAT_EQ(ps.startSpeed.min, 3);
+    EXPECT_NEAR(ps.startColor.min.r, 0.6f - 0.5f / 3, 1e-6f);
+    EXPECT_NEAR(ps.startColor.min.a, 1 - (0.6f - 0.5f / 3), 1e-6f);
+    EXPECT_FLOAT_EQ(ps.emissionRate, 12.5f);
+
+    ew::Object* lamps[4];
+    const char* names[4] = {"RL", "RR", "VL", "VR"};
+    for (int i = 0; i < 4; ++i)
+        lamps[i] = &b.t.make(names[i]);
+    c.lights = {lamps[0], lamps[1], lamps[2], lamps[3]};
+    struct Case {
+        int gear;
+        bool brake, rear, reverse;
+    };
+    for (const Case k : {Case{0, false, true, true}, Case{1, false, false, false},
+                         Case{3, false, false, false}, Case{3, true, true, false}}) {
+        c.transmission.gear = k.gear;
+        c.brake = k.brake;
+        c.lights.Main(c);
+        EXPECT_EQ(lamps[0]->activeSelf(), k.rear) << k.gear << k.brake;
+        EXPECT_EQ(lamps[1]->activeSelf(), k.rear) << k.gear << k.brake;
+        EXPECT_EQ(lamps[2]->activeSelf(), k.reverse) << k.gear << k.brake;
+        EXPECT_EQ(lamps[3]->activeSelf(), k.reverse) << k.gear << k.brake;
+    }
+}
+
+}  // namespace
+}  // namespace game::test

@@ -109,6 +109,35 @@ TEST_F(Breath, AHeldDragOverTheGroundBreathesAndDrainsTheMeter) {
                 0, 1e-3f);
 }
 
+// The aim ray passes the dragon's own colliders, on its object or a child, and every trigger.
+TEST_F(Breath, AimsPastTheDragonItselfAndTriggers) {
+    enum class InTheWay { DragonBody, DragonChild, Trigger };
+    breath->ToggleFireButton();
+    for (InTheWay way : {InTheWay::DragonBody, InTheWay::DragonChild, InTheWay::Trigger}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ew::Object* holder = dragon;
+        if (way == InTheWay::DragonChild)
+            holder = &w.t.make("Wing", dragon);
+        if (way == InTheWay::Trigger) {
+            holder = &w.t.make("Coin");
+            holder->transform().setPosition({0, 5, 0});
+        }
+        auto& box = holder->addComponent<ew::BoxCollider>(ew::Vec3{40, 1, 40});
+        box.setTrigger(way == InTheWay::Trigger);
+        w.step();
+        holdAt(kOnGround);
+        w.step();
+        const ew::Vec3 aim = breath->RaycastPos;
+        const ew::Vec3 onGround{aim.x * 2, 0, aim.z * 2};
+        EXPECT_NEAR(ew::distance(mouth->transform().forward(),
+                                 ew::normalized(onGround - mouth->transform().position())),
+                    0, 1e-3f);
+        w.release();
+        w.engine().destroy(box);
+        w.step();
+    }
+}
+
 TEST_F(Breath, AHeldPressBeforeAnyDragDoesNotAim) {
     breath->ToggleFireButton();
     w.press();

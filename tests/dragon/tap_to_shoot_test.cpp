@@ -124,6 +124,31 @@ TEST_F(Launcher, TapShootsAFireballFromTheMouthAtThePointUnderTheFinger) {
     EXPECT_FALSE(relay->isPointerDown);
 }
 
+// The aim ray passes the dragon's own colliders, on its object or a child, and every trigger.
+TEST_F(Launcher, AimsPastTheDragonItselfAndTriggers) {
+    enum class InTheWay { DragonBody, DragonChild, Trigger };
+    for (InTheWay way : {InTheWay::DragonBody, InTheWay::DragonChild, InTheWay::Trigger}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ew::Object* holder = dragon;
+        if (way == InTheWay::DragonChild)
+            holder = &w.t.make("Wing", dragon);
+        if (way == InTheWay::Trigger) {
+            holder = &w.t.make("Coin");
+            holder->transform().setPosition({0, 5, 0});
+        }
+        auto& box = holder->addComponent<ew::BoxCollider>(ew::Vec3{40, 1, 40});
+        box.setTrigger(way == InTheWay::Trigger);
+        w.step();
+        const std::size_t before = shots.size();
+        w.tap();
+        ASSERT_EQ(shots.size(), before + 1);
+        const ew::Vec3 expected = ew::normalized(ew::Vec3{0, 0, 0} - mouth->transform().position());
+        EXPECT_NEAR(ew::distance(mouth->transform().forward(), expected), 0, 1e-4f);
+        w.engine().destroy(box);
+        w.runSeconds(2.1);  // the cool-down
+    }
+}
+
 struct ScheduleCase {
     const char* name;
     std::vector<Launcher::Timed> schedule;
@@ -231,6 +256,25 @@ TEST_F(Launcher, AFullChargeStopsAboveScaleOneAtAbout2_39) {
     w.step();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(fire(0).Damage, 23);
+}
+
+// However the charge display starts, a held finger never charges past the full charge.
+TEST_F(Launcher, TheChargeNeverPassesTheFullCharge) {
+    const float full = 1 + 0.2f * std::log(2.0f) / 0.1f;
+    for (float startScale : {0.0f, 0.5f, 1.0e-6f}) {
+        SCOPED_TRACE(startScale);
+        big->transform().setLocalScale({startScale, startScale, startScale});
+        const std::size_t before = shots.size();
+        w.press();
+        w.runSeconds(60);
+        EXPECT_LE(shooter->damageMultiplier, full);
+        EXPECT_NEAR(shooter->damageMultiplier, full, 0.01f);
+        w.release();
+        w.step();
+        ASSERT_EQ(shots.size(), before + 1);
+        EXPECT_EQ(fire(before).Damage, 23);
+        w.runSeconds(2.1);
+    }
 }
 
 TEST_F(Launcher, ADragKeepsTheChargeForTheNextTap) {

@@ -95,6 +95,31 @@ INSTANTIATE_TEST_SUITE_P(SliderValues, DissolveStepCount,
                          ::testing::Values(StepCase{50, 5, 51, 1.02f}, StepCase{20, 1, 20, 1.0f},
                                            StepCase{100, 1, 101, 1.01f}));
 
+// Values outside the editor's sliders are brought into them at start: the dissolve always ends
+// and switches the dead enemy off.
+TEST_F(DissolveTest, ValuesOutsideTheSlidersAreClampedAtStart) {
+    const struct {
+        float smoothing, time;
+        float clampedSmoothing, clampedTime;
+    } rows[] = {
+        {0, 5, 20, 5},   {-3, 5, 20, 5},   {1000, 5, 100, 5}, {50, 0, 50, 1},
+        {50, -2, 50, 1}, {50, 60, 50, 10}, {-1, -1, 20, 1},   {50, 5, 50, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.smoothing << " " << row.time);
+        TestEngine engine;
+        Body b = makeBody(engine, row.smoothing, row.time);
+        EXPECT_EQ(b.dissolve->SmoothingFactor, row.clampedSmoothing);
+        EXPECT_EQ(b.dissolve->DesolveTime, row.clampedTime);
+        b.dissolve->DisolveOnDeath();
+        // The routine rounds each step's wait up to whole frames.
+        engine.runSeconds(3.0 + 0.9 * row.clampedTime, 1.0f / 200);
+        EXPECT_TRUE(b.root->activeSelf());
+        engine.runSeconds(0.35 * row.clampedTime + 0.6, 1.0f / 200);
+        EXPECT_FALSE(b.root->activeSelf());
+    }
+}
+
 TEST_F(DissolveTest, DefaultsStartThreeSecondsLaterAndSwitchOffAfterAboutEightPointOne) {
     // Frames of 1/128 s: each 0.1 s step waits 13 frames, so the last step ends near 8.18 s.
     const float dt = 1.0f / 128;

@@ -264,3 +264,50 @@ TEST_F(DrivingScene, SelectionHidesCompletedMarkersAndStartsThePickedLevel) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DrivingScene, TheMainMenuDriveButtonOpensTheSelection) {
+    t->scenes().loadSceneNow("MainMenu");
+    t.step();
+    ew::Object* drive = t->findObject("DriveButton");
+    ASSERT_NE(drive, nullptr);
+    drive->getComponent<ew::ui::Button>()->onClick.invoke();
+    t.step();
+    EXPECT_EQ(t->scenes().activeSceneName(), "CarLevelSelection");
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DrivingScene, KeysAndPedalsDriveThroughTheSameRelays) {
+    start(1);
+    auto* input = ew::InputSystem::of(t.engine());
+    input->keyDown(ew::Key::W);
+    input->keyDown(ew::Key::Left);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 1);
+    EXPECT_FLOAT_EQ(car->inputs.xAxis, -1);
+    input->keyUp(ew::Key::W);
+    input->keyUp(ew::Key::Left);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 0);
+    EXPECT_FLOAT_EQ(car->inputs.xAxis, 0);
+    // The reverse pedal, held by a finger, then let go.
+    ew::Object* pedal = t->findObject("ReversePedal");
+    ASSERT_NE(pedal, nullptr);
+    const ew::Vec2 at = pedal->getComponent<ew::ui::UIRect>()->screenCenter();
+    input->pointerDown(2, at);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, -1);
+    input->pointerUp(2, at);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 0);
+}
+
+}  // namespace
+}  // namespace game

@@ -75,6 +75,7 @@ SimConfig parseSimConfig(std::string_view text, std::string_view source) {
                                                                         : AdapterState::NotReady});
             }
         } else if (key == "viewer") {
+            c.viewerGiven = true;
             if (v == "watch") {
                 c.viewer = SimConfig::Viewer::Watch;
             } else if (v == "player") {
@@ -139,8 +140,12 @@ void SimulatedAds::trace(std::string_view event, const std::map<std::string, std
     line["event"] = event;
     for (const auto& [k, v] : text)
         line[k] = v;
-    for (const auto& [k, v] : numbers)
-        line[k] = v;
+    for (const auto& [k, v] : numbers) {
+        if (std::floor(v) == v && std::fabs(v) < 9e15)
+            line[k] = static_cast<std::int64_t>(v);
+        else
+            line[k] = v;
+    }
     *trace_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     trace_->flush();
 }
@@ -201,7 +206,7 @@ void SimulatedAds::load(AdFormat format, const std::string& unitId, const AdRequ
     after(config_.loadSeconds, [this, format, unitId, onLoaded = std::move(onLoaded)] {
         if (fills(unitId)) {
             const FullScreenAd ad{nextId_++, format};
-            loadedAds_[ad.id] = format;
+            loadedAds_[ad.id] = {format, unitId};
             trace("loaded", {{"format", formatName(format)}, {"id", unitId}},
                   {{"ad", static_cast<double>(ad.id)}});
             post([onLoaded, ad] {
@@ -227,9 +232,11 @@ bool SimulatedAds::show(FullScreenAd ad, RewardHandler onReward) {
               {{"ad", static_cast<double>(ad.id)}});
         return false;
     }
+    const std::string unitId = it->second.unitId;
     loadedAds_.erase(it);
     Session s;
     s.ad = ad;
+    s.unitId = unitId;
     if (ad.format == AdFormat::Interstitial)
         s.countdown = config_.interstitialCountdown;
     if (ad.format == AdFormat::Rewarded || ad.format == AdFormat::RewardedInterstitial)

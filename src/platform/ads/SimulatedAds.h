@@ -33,6 +33,7 @@ struct SimConfig {
     std::uint64_t seed = 1;
     std::vector<AdapterStatus> adapters{{"SimulatedNetwork", AdapterState::Ready}};
     Viewer viewer = Viewer::Watch;
+    bool viewerGiven = false;          // the file chose the viewer
     double closeAfterSeconds = 0;      // Viewer::Close
     double interstitialCountdown = 5;  // s before the close button
     double videoSeconds = 15;          // rewarded formats: the reward comes at the end
@@ -87,8 +88,9 @@ class SimulatedAds : public AdsSdk {
     void setMediationConsent(bool granted) override;
     bool mediationConsent() const override { return consent_; }
     void load(AdFormat format, const std::string& unitId, const AdRequest& request,
-              LoadHandler onLoaded, ScreenOrientation orientation) override;
-    bool show(FullScreenAd ad, RewardHandler onReward) override;
+              LoadHandler onLoaded,
+              ScreenOrientation orientation = ScreenOrientation::Landscape) override;
+    bool show(FullScreenAd ad, RewardHandler onReward = {}) override;
     bool fullScreenShowing() const override { return session_.has_value(); }
     BannerView createBanner(const std::string& unitId, AdSize size, AdPosition position) override;
     void setBannerLoadedHandler(BannerView view, BannerLoadedHandler handler) override;
@@ -136,7 +138,11 @@ class SimulatedAds : public AdsSdk {
     RequestConfiguration requestConfig_;
     std::vector<Timer> timers_;
     std::vector<std::function<void()>> answers_;
-    std::map<std::uint64_t, AdFormat> loadedAds_;  // loaded and not yet shown
+    struct LoadedAd {
+        AdFormat format;
+        std::string unitId;
+    };
+    std::map<std::uint64_t, LoadedAd> loadedAds_;  // loaded and not yet shown
     std::map<std::uint64_t, Banner> banners_;
     std::optional<Session> session_;
     RewardHandler sessionReward_;

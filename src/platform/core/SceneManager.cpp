@@ -98,6 +98,7 @@ void SceneManager::perform(const Entry& entry) {
     activeName_ = entry.name;
     activeIndex_ = entry.buildIndex;
     ++loadCount_;
+    Log::info("scene: " + entry.name);
     engine_.beginBuild();
     if (entry.builder)
         entry.builder(engine_);

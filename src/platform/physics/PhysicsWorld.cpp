@@ -44,13 +44,14 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance,
-                                                unsigned layerMask, bool hitTriggers) {
-    return impl_->raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers);
+                                                unsigned layerMask, bool hitTriggers,
+                                                const Object* ignore) {
+    return impl_->raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers, ignore);
 }
 
 bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, unsigned layerMask,
-                           bool hitTriggers) {
-    std::optional<RaycastHit> found = raycast(ray, maxDistance, layerMask, hitTriggers);
+                           bool hitTriggers, const Object* ignore) {
+    std::optional<RaycastHit> found = raycast(ray, maxDistance, layerMask, hitTriggers, ignore);
     if (!found)
         return false;
     hit = *found;

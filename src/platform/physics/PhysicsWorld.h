@@ -71,13 +71,15 @@ class PhysicsWorld final : public EngineSystem {
 
     // Closest hit along the ray (its direction need not be unit length) within maxDistance,
     // on colliders whose layer is in layerMask. An infinite length is clamped to the world's
-    // bounds. A ray starting inside a collider does not hit that collider.
+    // bounds. A ray starting inside a collider does not hit that collider. Colliders on
+    // `ignore` or below it are passed through, as a shooter's own are.
     std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = kInfinity,
                                       unsigned layerMask = layers::kDefaultRaycastMask,
-                                      bool hitTriggers = false);
+                                      bool hitTriggers = false, const Object* ignore = nullptr);
     // Same, as a flag and an out value.
     bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
-                 unsigned layerMask = layers::kDefaultRaycastMask, bool hitTriggers = false);
+                 unsigned layerMask = layers::kDefaultRaycastMask, bool hitTriggers = false,
+                 const Object* ignore = nullptr);
 
     // Every collider a sphere touches moving from origin along direction for maxDistance,
     // nearest first, once per collider. Colliders the sphere overlaps at its start come first

@@ -49,12 +49,15 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         ColliderState* s = WorldImpl::colliderOf(r.m_collisionObject, child);
         if (!world_.acceptsQuery(s, mask_, triggers_))
             return m_closestHitFraction;
+        if (ignore_ != nullptr && s->collider->object().isChildOf(*ignore_))
+            return m_closestHitFraction;
         collider = s;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
     const WorldImpl& world_;
     unsigned mask_;
     bool triggers_;
+    const Object* ignore_ = nullptr;
     ColliderState* collider = nullptr;
 };
 
@@ -174,7 +177,7 @@ void WorldImpl::fillHit(RaycastHit& hit, ColliderState& s, const btVector3& poin
 
 std::optional<RaycastHit> WorldImpl::raycast(const Vec3& origin, const Vec3& direction,
                                              float maxDistance, unsigned layerMask,
-                                             bool hitTriggers) {
+                                             bool hitTriggers, const Object* ignore) {
     flushStructure();
     const Vec3 dir = direction.normalized();
     if (dir == Vec3{})
@@ -185,6 +188,7 @@ std::optional<RaycastHit> WorldImpl::raycast(const Vec3& origin, const Vec3& dir
         return std::nullopt;
     const btVector3 to = from + toBt(dir) * length;
     RayCallback ray(from, to, *this, layerMask, hitTriggers);
+    ray.ignore_ = ignore;
     world.rayTest(from, to, ray);
     if (!ray.hasHit() || ray.collider == nullptr)
         return std::nullopt;

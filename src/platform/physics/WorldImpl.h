@@ -253,7 +253,7 @@ struct WorldImpl {
     }
     // Queries.
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                      unsigned layerMask, bool hitTriggers);
+                                      unsigned layerMask, bool hitTriggers, const Object* ignore);
     void sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                        unsigned layerMask, bool hitTriggers, std::vector<RaycastHit>& out);
     void overlapSphere(const Vec3& center, float radius, unsigned layerMask, bool hitTriggers,

@@ -17,7 +17,7 @@ void buildArcher(Object& o, const EnemyPlacement& placement, const Settings& s, 
     models::ArcherParts m = models::buildArcher(o);
     o.addComponent<ew::BoxCollider>(Vec3{1.0f, m.height, 1.0f}, Vec3{0, m.height * 0.5f, 0});
     addEnemyStats(o, placement);
-    addDissolve(o);
+    addDissolve(o, s);
     auto controller = std::make_shared<ew::AnimatorController>("Archer");
     controller->addBool("Alert");
     controller->addTrigger("Shoot");

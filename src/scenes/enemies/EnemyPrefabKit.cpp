@@ -64,9 +64,15 @@ void addEnemyStats(Object& o, const EnemyPlacement& placement) {
     stats.XP_RewardForPlayer = placement.xp;
 }
 
-DissolveOnDeath& addDissolve(Object& o) {
+// The level file may tune the dissolve within the editor's ranges; a value outside them is
+// refused with the entry named.
+DissolveOnDeath& addDissolve(Object& o, const Settings& s) {
     auto& dod = o.addComponent<DissolveOnDeath>();
     dod.disolveMaterial = dissolveMaterial();
+    dod.DesolveTime = s.num("DesolveTime", dod.DesolveTime, DissolveOnDeath::kDesolveTimeMin,
+                            DissolveOnDeath::kDesolveTimeMax);
+    dod.SmoothingFactor = s.num("SmoothingFactor", dod.SmoothingFactor,
+                                DissolveOnDeath::kSmoothingMin, DissolveOnDeath::kSmoothingMax);
     return dod;
 }
 

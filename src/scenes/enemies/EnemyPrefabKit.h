@@ -39,7 +39,7 @@ ew::Object& child(ew::Object& parent, const char* name, ew::Vec3 localPosition =
 std::shared_ptr<ew::Material> flatMaterial();
 std::shared_ptr<ew::Material> dissolveMaterial();
 void addEnemyStats(ew::Object& o, const EnemyPlacement& placement);
-DissolveOnDeath& addDissolve(ew::Object& o);
+DissolveOnDeath& addDissolve(ew::Object& o, const Settings& s);
 std::vector<ew::Ref<ew::Object>> looseParts(const std::vector<ew::Object*>& parts);
 ew::Object& explosionChild(ew::Object& o, float lift);
 float coinReach(const EnemyPlacement& placement);

@@ -15,7 +15,7 @@ void buildMechanicalShooter(Object& o, const EnemyPlacement& placement, const Se
     models::MechanicalShooterParts m = models::buildMechanicalShooter(o);
     o.addComponent<ew::BoxCollider>(Vec3{2.2f, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
     addEnemyStats(o, placement);
-    addDissolve(o);
+    addDissolve(o, s);
     auto& ms = o.addComponent<MechanicalAIShooting>();
     ms.target = target;
     ms.ObjectsToBlow = looseParts(m.looseParts);

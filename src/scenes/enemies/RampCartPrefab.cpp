@@ -15,7 +15,7 @@ void buildRampCart(Object& o, const EnemyPlacement& placement, const Settings& s
     models::RampCartParts m = models::buildRampCart(o);
     o.addComponent<ew::BoxCollider>(Vec3{2, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
     addEnemyStats(o, placement);
-    addDissolve(o);
+    addDissolve(o, s);
     Object& trig = child(o, "HitTrigger", {0, 0.8f, 1.8f});
     auto& box = trig.addComponent<ew::BoxCollider>(Vec3{2.2f, 1.6f, 1.2f});
     box.setTrigger(true);

@@ -16,7 +16,7 @@ void buildShootingBuilding(Object& o, const EnemyPlacement& placement, const Set
     models::ShootingBuildingParts m = models::buildShootingBuilding(o);
     o.addComponent<ew::BoxCollider>(Vec3{3, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
     addEnemyStats(o, placement);
-    addDissolve(o);
+    addDissolve(o, s);
     auto& b = o.addComponent<BuildingShootingScript>();
     b.target = target;
     b.ObjectsToBlow = looseParts(m.looseParts);

@@ -17,7 +17,7 @@ void buildWall(Object& o, const EnemyPlacement& placement, const Settings& s, Ob
     o.addComponent<ew::BoxCollider>(Vec3{static_cast<float>(cols), m.height, 1.0f},
                                     Vec3{0, m.height * 0.5f, 0});
     addEnemyStats(o, placement);
-    addDissolve(o);
+    addDissolve(o, s);
     auto& w = o.addComponent<EnemyWallScript>();
     w.ObjectsToBlow = looseParts(m.looseParts);
     w.ExplosionParticles = explosionChild(o, m.height * 0.5f);

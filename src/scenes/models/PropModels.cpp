@@ -249,4 +249,29 @@ PropModel buildWater(ew::Object& parent, ew::Vec2 size) {
     return p;
 }
 
+ew::Object& placeProp(ew::Object& parent, const std::string& kind, ew::Vec3 position, float yawDeg,
+                      float scale, int variant) {
+    ew::Object& o = parent.engine().createObject(kind, &parent);
+    o.transform().setPosition(position);
+    o.transform().setRotation(ew::Quat::euler(0, yawDeg, 0));
+    o.transform().setLocalScale({scale, scale, scale});
+    if (kind == "tree")
+        buildTree(o, variant);
+    else if (kind == "pine")
+        buildPine(o, variant);
+    else if (kind == "rock")
+        buildRock(o, variant);
+    else if (kind == "bush")
+        buildBush(o, variant);
+    else if (kind == "house")
+        buildHouse(o);
+    else if (kind == "hut")
+        buildHut(o);
+    else if (kind == "tower")
+        buildTower(o);
+    else if (kind == "fence")
+        buildFence(o);
+    return o;
+}
+
 }  // namespace game::models

@@ -5,6 +5,8 @@
 // all props sharing one material, so a forest costs one draw call per tree and no building.
 // Origins sit on the ground at the prop's foot; houses face +Z. Variants pick among a few
 // shapes (any int; it wraps), so placing code can vary them by position.
+#include <string>
+
 #include "platform/core/Object.h"
 #include "platform/math/Vec.h"
 
@@ -30,6 +32,10 @@ PropModel buildHut(ew::Object& parent);    // round wooden hut with a thatched c
 PropModel buildTower(ew::Object& parent);  // a round stone watchtower with a slate roof
 // Posts and two rails along +X from the origin; the segments share one mesh.
 PropModel buildFence(ew::Object& parent, float length = 4);
+// A prop of a decor kind ("tree", "pine", "rock", "bush", "house", "hut", "tower", "fence") on
+// a child of parent named after the kind, at a pose; the child stays empty for another kind.
+ew::Object& placeProp(ew::Object& parent, const std::string& kind, ew::Vec3 position, float yawDeg,
+                      float scale, int variant);
 // A see-through water sheet of size (x, z) at the parent's height.
 PropModel buildWater(ew::Object& parent, ew::Vec2 size);
 

@@ -132,6 +132,31 @@ TEST_F(PhysicsTest, RayOnAChildColliderNamesItsBody) {
     EXPECT_NEAR(hit.distance, 4.7f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, RayPassesTheCollidersOfTheIgnoredObjectAndItsChildren) {
+    world.setGravity({0, 0, 0});
+    Object& shooter = make("shooter", {0, 0, 2});
+    body(shooter, 60, true);
+    shooter.addComponent<SphereCollider>(0.5f);
+    Object& wing = make("wing", {0, 0, 4}, &shooter);
+    wing.addComponent<SphereCollider>(0.5f);
+    Object& other = make("other", {0, 0, 6});
+    other.addComponent<SphereCollider>(0.5f);
+    box("wall", {0, 0, 10});
+    step();
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    const struct {
+        const Object* ignore;
+        const char* expected;
+    } rows[] = {{nullptr, "shooter"}, {&shooter, "other"}, {&wing, "shooter"}, {&other, "shooter"}};
+    for (const auto& row : rows) {
+        RaycastHit hit;
+        ASSERT_TRUE(world.raycast(ray, hit, PhysicsWorld::kInfinity, layers::kDefaultRaycastMask,
+                                  false, row.ignore));
+        EXPECT_EQ(hit.collider->object().name(), row.expected)
+            << (row.ignore != nullptr ? row.ignore->name() : "nothing");
+    }
+}
+
 TEST_F(PhysicsTest, ColliderAddedThisFrameIsHitBeforeAnyStep) {
     box("wall", {0, 0, 5});
     EXPECT_TRUE(world.raycast(Ray{{0, 0, 0}, {0, 0, 1}}).has_value());
