@@ -270,6 +270,11 @@ int run(const Options& options) {
     // A replay starts from default saved settings and leaves the player's own untouched.
     std::unique_ptr<ew::SettingsStore> store =
         replay ? ew::SettingsStore::openInMemory() : ew::SettingsStore::open(dataDir);
+    std::vector<SavedSetting> startSettings;
+    if (replay)
+        restoreSettings(replay->settings, *store);
+    else if (!o.recordFile.empty())
+        startSettings = snapshotSettings(*store);
     ew::setSettings(store.get());
     int code = 0;
     {
@@ -318,6 +323,7 @@ int run(const Options& options) {
                 header.scene = scene;
                 header.startPart = o.startPart;
                 header.levelsHash = levelsHash;
+                header.settings = std::move(startSettings);
                 session.recorder = &engine.addSystem<Recorder>(std::move(header));
             }
             if (replayer != nullptr || session.recorder != nullptr) {

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/store/SettingsStore.h"
 #include "scenes/DataReader.h"
 
 namespace app {
@@ -91,6 +93,38 @@ const char* startPartName(StartPart p) {
 
 }  // namespace
 
+std::vector<SavedSetting> snapshotSettings(const ew::SettingsStore& store) {
+    std::vector<SavedSetting> out;
+    for (const auto& e : store.entries()) {
+        SavedSetting s{e.key, e.kind};
+        if (e.kind == "int") {
+            s.whole = store.getInt(e.key);
+        } else if (e.kind == "float") {
+            s.real = store.getFloat(e.key);
+            if (!std::isfinite(s.real))
+                continue;  // JSON has no room for it; the replay starts from the default
+        } else if (e.kind == "text") {
+            s.text = store.getString(e.key);
+        } else {
+            continue;
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void restoreSettings(const std::vector<SavedSetting>& settings, ew::SettingsStore& store) {
+    for (const SavedSetting& s : settings) {
+        if (s.kind == "int") {
+            store.setInt(s.key, static_cast<int>(s.whole));
+        } else if (s.kind == "float") {
+            store.setFloat(s.key, static_cast<float>(s.real));
+        } else {
+            store.setString(s.key, s.text);
+        }
+    }
+}
+
 std::string levelDataHash(const std::string& folder) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (int i = 1; i <= 5; ++i) {
@@ -115,7 +149,17 @@ bool saveRecording(const Recording& r, const std::string& file) {
     out << "{\"emberwing_recording\": " << Recording::kVersion << ",\n \"level\": " << r.level
         << ", \"scene\": " << json(r.scene).dump() << ", \"start_part\": \""
         << startPartName(r.startPart) << "\",\n \"levels_hash\": \"" << r.levelsHash
-        << "\",\n \"frames\": " << r.steps.size() << ",\n \"steps\": [";
+        << "\",\n \"settings\": [";
+    for (std::size_t i = 0; i < r.settings.size(); ++i) {
+        const SavedSetting& s = r.settings[i];
+        out << (i == 0 ? "" : ", ") << "{\"key\": " << json(s.key).dump() << ", \"" << s.kind
+            << "\": "
+            << (s.kind == "int"     ? std::to_string(s.whole)
+                : s.kind == "float" ? exact(s.real)
+                                    : json(s.text).dump())
+            << "}";
+    }
+    out << "],\n \"frames\": " << r.steps.size() << ",\n \"steps\": [";
     for (std::size_t i = 0; i < r.steps.size(); ++i)
         out << (i == 0 ? "" : (i % 16 == 0 ? ",\n  " : ", ")) << exact(r.steps[i]);
     out << "],\n \"events\": [";
@@ -140,8 +184,8 @@ Recording loadRecording(const std::string& file) {
                               " is not one this build reads (" +
                               std::to_string(Recording::kVersion) + ")");
     }
-    top.onlyKeys({"emberwing_recording", "level", "scene", "start_part", "levels_hash", "frames",
-                  "steps", "events", "summary"});
+    top.onlyKeys({"emberwing_recording", "level", "scene", "start_part", "levels_hash", "settings",
+                  "frames", "steps", "events", "summary"});
     Recording r;
     r.level = top.integer("level", 0, 5);  // 0: none was picked
     r.scene = top.text("scene");
@@ -150,6 +194,30 @@ Recording loadRecording(const std::string& file) {
         top.fail("start_part", "expected flight or ground, not '" + part + "'");
     r.startPart = part == "ground" ? StartPart::Ground : StartPart::Flight;
     r.levelsHash = top.text("levels_hash");
+    for (const game::DataReader& s : top.array("settings", false)) {
+        SavedSetting v;
+        v.key = s.text("key");
+        if (s.has("int")) {
+            s.onlyKeys({"key", "int"});
+            v.kind = "int";
+            v.whole =
+                s.integer("int", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        } else if (s.has("float")) {
+            s.onlyKeys({"key", "float"});
+            v.kind = "float";
+            const json& f = s.node()["float"];
+            if (!f.is_number())
+                s.fail(s.path() + ".float", "expected a number");
+            v.real = f.get<double>();
+        } else if (s.has("text")) {
+            s.onlyKeys({"key", "text"});
+            v.kind = "text";
+            v.text = s.text("text");
+        } else {
+            s.fail("expected one of int, float or text beside the key");
+        }
+        r.settings.push_back(std::move(v));
+    }
     const int frames = top.integer("frames", 0, 100'000'000);
     const json& steps = doc.contains("steps") ? doc["steps"] : json();
     if (!steps.is_array())

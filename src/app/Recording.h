@@ -8,6 +8,8 @@
 //   {"emberwing_recording": 1,            format version
 //    "level": 1, "scene": "GamePlayTPS", "start_part": "flight",
 //    "levels_hash": "5f1c0a9e2b7d4c13",   FNV-1a 64 of level1..5.json, in order
+//    "settings": [{"key": "coins", "int": 120}, {"key": "music", "float": 0.5},
+//                 {"key": "israted", "text": "no"}],   the saved settings at the start
 //    "frames": 3,                          how many frames the run had
 //    "steps": [0.0166667, 0.017, 0.0162],  each frame's time step in seconds, one per frame
 //    "events": [
@@ -27,7 +29,8 @@
 // frame on; "background" and "foreground" are the window being left and returned to. Game pad
 // input is recorded as the fingers and keys it became; so is the bot's and --input's.
 //
-// A replay runs headless, from default saved settings held in memory, with the recorded steps,
+// A replay runs headless, from the recorded saved settings held in memory (the player's own file
+// is not touched), with the recorded steps,
 // feeding each frame's events before it; the same inputs and steps give the same play.
 #include <cstdint>
 #include <string>
@@ -39,7 +42,8 @@
 
 namespace ew {
 class Engine;
-}
+class SettingsStore;
+}  // namespace ew
 
 namespace app {
 
@@ -52,16 +56,30 @@ struct RecordedEvent {
     ew::Vec2 screen;     // Type::Screen: px
 };
 
+// One saved setting as the run started with it.
+struct SavedSetting {
+    std::string key;
+    std::string kind;  // "int", "float" or "text"
+    long long whole = 0;
+    double real = 0;
+    std::string text;
+};
+
 struct Recording {
     static constexpr int kVersion = 1;
     int level = 0;  // --level, 0 when not given
     std::string scene;
     StartPart startPart = StartPart::Flight;
     std::string levelsHash;
+    std::vector<SavedSetting> settings;  // the saved settings at the start
     std::vector<float> steps;
     std::vector<RecordedEvent> events;
     std::string summaryJson;  // one line; empty when the run had none
 };
+
+// Every value of the store, for a recording; and back into a (fresh) store for its replay.
+std::vector<SavedSetting> snapshotSettings(const ew::SettingsStore& store);
+void restoreSettings(const std::vector<SavedSetting>& settings, ew::SettingsStore& store);
 
 // FNV-1a 64 of the five level files of `folder`, as 16 hex digits; throws game::DataError when
 // one cannot be read.

@@ -62,7 +62,17 @@ const ew::Prefab& explosion() {
 
 const ew::Prefab& fireballBurst() {
     static const ew::Prefab p = make("FireballBurst", 2.0f, [](ew::Object& o) {
-        burst(o, 45, 8, 1.8f, {1, 0.9f, 0.4f, 1}, {1, 0.3f, 0.0f, 1}, 0.9f);
+        // Added light alone washes out on bright grass and snow: a deep red body and a ring of
+        // soot under the glow make the burst read on every ground.
+        burst(o, 22, 9, 2.0f, {0.85f, 0.42f, 0.08f, 1}, {0.6f, 0.1f, 0.0f, 1}, 0.8f);
+        ew::Object& body = o.engine().createObject("Body", &o);
+        burst(body, 36, 7, 2.0f, {0.95f, 0.36f, 0.04f, 0.95f}, {0.72f, 0.1f, 0.02f, 0.9f}, 0.7f)
+            .blend = ew::BlendMode::Alpha;
+        ew::Object& soot = o.engine().createObject("Soot", &o);
+        auto& s = burst(soot, 20, 5, 2.6f, {0.22f, 0.09f, 0.04f, 0.8f}, {0.08f, 0.06f, 0.05f, 0.7f},
+                        1.2f);
+        s.blend = ew::BlendMode::Alpha;
+        s.gravity = {0, 1.0f, 0};
     });
     return p;
 }
@@ -103,12 +113,14 @@ const ew::Prefab& smokePuff() {
     return p;
 }
 
-void addFlame(ew::Object& object, float length) {
+namespace {
+
+ParticleSystem& flameStream(ew::Object& object, float length) {
     auto& ps = object.addComponent<ParticleSystem>();
     ps.playOnAwake = true;
     ps.looping = true;
     ps.duration = 1;
-    ps.emissionRate = 90;
+    ps.emissionRate = 60;
     ps.maxParticles = 200;
     ps.startSpeed = {length * 1.6f, length * 2.2f};
     ps.startLifetime = {0.35f, 0.5f};
@@ -119,6 +131,23 @@ void addFlame(ew::Object& object, float length) {
     ps.coneAngle = 12;
     ps.shapeRadius = 0.15f;
     ps.simulationSpace = ew::SimulationSpace::World;
+    return ps;
+}
+
+}  // namespace
+
+void addFlame(ew::Object& object, float length) {
+    flameStream(object, length);
+    // A deep orange core drawn over the ground, not added to it: the stream keeps its colour
+    // over lime grass and snow.
+    ew::Object& core = object.engine().createObject("FlameCore", &object);
+    auto& c = flameStream(core, length);
+    c.emissionRate = 60;
+    c.maxParticles = 120;
+    c.startSize = {0.45f, 0.8f};
+    c.endSizeScale = 3.0f;
+    c.startColor = {{0.95f, 0.38f, 0.04f, 0.9f}, {0.72f, 0.1f, 0.02f, 0.8f}};
+    c.blend = ew::BlendMode::Alpha;
 }
 
 void addWreckFire(ew::Object& object) {

@@ -92,20 +92,36 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     // Top-down controls: fire breath toggle, its meter, the dive.
     ew::Object& td = ew::ui::makeElement(root, "TDControls", stretch()).object();
     hud.tdControls = td;
-    ew::ui::Button& fire = makeButton(td, "FireButton", "", {1, 1}, {-110, -120}, {130, 130},
+    // The fire button: a backing disc and a label that follow the breath's state.
+    hud.fireBacking =
+        ui_kit::image(td, "FireButtonBack", ui_kit::at({1, 1}, {-110, -120}, {140, 140}),
+                      Color{0.12f, 0.12f, 0.16f, 0.6f}, "circle");
+    hud.fireBacking->raycastTarget = false;
+    ew::ui::Button& fire = makeButton(td, "FireButton", "", {1, 1}, {-110, -120}, {110, 110},
                                       Color::white(), sprites::kFireOff);
     hud.fireButton = fire.object().getComponent<ew::ui::Image>();
+    hud.fireLabel = makeLabel(td, "FireLabel", "Breath off", {1, 1}, {-110, -208}, {220, 34}, 22);
     ui_kit::image(td, "FireMeterFrame", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {170, 26}},
                   Color{0, 0, 0, 0.55f}, "rounded_rect")
         .raycastTarget = false;
     ew::ui::Image& meter =
         ui_kit::image(td, "FireMeter", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-110, -30}, {160, 18}},
-                      kGold, "rounded_rect");
+                      Color::green(), "rounded_rect");  // green ready, red empty
     meter.fillMethod = ew::ui::FillMethod::Horizontal;
     meter.raycastTarget = false;
     hud.fireMeter = meter;
     hud.diveButton =
         makeButton(td, "DiveButton", "Dive", {0, 1}, {110, -110}, {140, 140}, kBlue, "circle");
+
+    // The first play's hint: over the play, taking no taps.
+    ew::Object& hint =
+        ui_kit::image(root, "ControlsHint", ui_kit::at({0.5f, 1}, {0, -70}, {800, 92}),
+                      Color{0, 0, 0, 0.6f}, "rounded_rect")
+            .object();
+    hint.getComponent<ew::ui::Image>()->raycastTarget = false;
+    hud.hintText = makeLabel(hint, "HintText", "", {0.5f, 0.5f}, {0, 0}, {780, 84}, 22);
+    hud.hintPanel = hint;
+    hint.setActive(false);
 
     // Ground controls: the stick and the three attacks.
     ew::Object& tps = ew::ui::makeElement(root, "TPSControl", stretch()).object();

@@ -24,7 +24,7 @@ inline constexpr const char* kLevelFailed = "cross";
 // The level button's two looks: a pill on to the next level, a plain button to the main menu.
 inline constexpr const char* kNextQuest = "pill";
 inline constexpr const char* kLeave = "rounded_rect";
-inline constexpr const char* kFireOff = "ring";
+inline constexpr const char* kFireOff = "flame";  // greyed by the button's look when off
 inline constexpr const char* kFireOn = "flame";
 }  // namespace sprites
 
@@ -34,6 +34,10 @@ struct LevelHud {
     ew::Ref<ew::Object> tdControls;
     ew::Ref<ew::Object> tpsControls;
     ew::Ref<ew::ui::Image> fireButton;
+    ew::Ref<ew::ui::Image> fireBacking;
+    ew::Ref<ew::ui::Text> fireLabel;
+    ew::Ref<ew::Object> hintPanel;  // the first play's hint
+    ew::Ref<ew::ui::Text> hintText;
     ew::Ref<ew::ui::Image> fireMeter;
     ew::Ref<ew::ui::Button> diveButton;
     ew::Ref<ew::ui::Joystick> joystick;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "ads/AdsManagerWrapper.h"
+#include "combat/EnemyStats.h"
 #include "game_state/ChangeMode.h"
 #include "game_state/FadeScreen.h"
 #include "game_state/GameConstants.h"
@@ -29,8 +31,10 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/services/Log.h"
+#include "scenes/ControlsLook.h"
 #include "scenes/Effects.h"
 #include "scenes/GameClips.h"
+#include "scenes/GroundRing.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
@@ -144,6 +148,43 @@ void buildRivers(Object& level, const std::vector<RiverBed>& beds, const Terrain
     }
 }
 
+constexpr float kFieldSize = 44;      // m across a field, roughly
+constexpr float kTrackHalfWidth = 3;  // m
+
+// 0..1, the same for every point of one cell of the integer grid.
+float cellNoise(float x, float z, std::uint32_t seed) {
+    std::uint32_t h =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(x))) * 0x8da6b343u ^
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(z))) * 0xd8163841u ^
+        seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x85ebca6bu;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+ew::Color shade(ew::Color c, float by) {
+    return ew::Color{c.r * (1 + by), c.g * (1 + by), c.b * (1 + by * 0.5f), 1};
+}
+
+// Flat distance (m) from a point to a line of points.
+float distanceToTrack(const std::vector<Vec3>& line, Vec3 p) {
+    float best = 1e9f;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec3 a = line[i - 1];
+        const Vec3 ab{line[i].x - a.x, 0, line[i].z - a.z};
+        const float len2 = ab.x * ab.x + ab.z * ab.z;
+        if (len2 <= 0)
+            continue;
+        const float t =
+            std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
+        const float dx = p.x - (a.x + ab.x * t);
+        const float dz = p.z - (a.z + ab.z * t);
+        best = std::fmin(best, dx * dx + dz * dz);
+    }
+    return std::sqrt(best);
+}
+
 void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
     ew::Engine& e = level.engine();
     const Terrain::Grid grid = terrain.sample(4.0f);
@@ -170,33 +211,40 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
         }
     }
     const std::vector<Vec3>& route = data.groundRoute;
-    auto colorAt = [&shape, &route, &beds](Vec3 p, Vec3 n) {
+    const std::vector<Vec3>& flight = data.flightPath;
+    auto colorAt = [&shape, &route, &flight, &beds](Vec3 p, Vec3 n) {
         ew::Color c =
             n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
         // Patches of lighter and darker ground, so the land reads as fields and meadows.
         const float patch = 0.07f * std::sin(p.x * 0.061f + std::sin(p.z * 0.023f) * 2.0f) *
                                 std::cos(p.z * 0.047f + std::sin(p.x * 0.031f) * 1.5f) +
                             0.04f * std::sin((p.x + p.z) * 0.17f);
-        c = ew::Color{c.r * (1 + patch), c.g * (1 + patch), c.b * (1 + patch * 0.5f), 1};
+        // A grain of small noise, so no stretch of ground is one flat colour from above.
+        const float grain = (cellNoise(p.x * 0.5f, p.z * 0.5f, 7) - 0.5f) * 0.10f;
+        c = shade(c, patch + grain);
+        // Fields on the flats: blocks of crop, meadow and tilled soil in the level's own hues.
+        if (n.y > 0.93f) {
+            const float warp = std::sin(p.z * 0.013f) * 9.0f;
+            const float h = cellNoise((p.x + warp) / kFieldSize, p.z / kFieldSize, 3);
+            if (h < 0.14f) {
+                c = ew::lerp(c, ew::Color{0.80f, 0.70f, 0.36f, 1}, 0.38f);  // ripe crop
+            } else if (h < 0.24f) {
+                c = ew::lerp(c, ew::Color{0.48f, 0.37f, 0.24f, 1}, 0.42f);  // tilled soil
+            } else if (h < 0.42f) {
+                c = shade(c, -0.14f);  // a darker meadow
+            }
+        }
+        // The cart track the flight follows, under the dragon's way.
+        const float track = distanceToTrack(flight, p);
+        if (track < kTrackHalfWidth)
+            c = ew::lerp(c, ew::Color{0.58f, 0.49f, 0.34f, 1}, 0.6f);
         for (const RiverBed& bed : beds) {
             if (p.y < bed.water + 0.4f && outside(bed, p.x, p.z) < kBankWidth)
                 c = ew::lerp(ew::Color{0.62f, 0.55f, 0.38f, 1}, ew::Color{0.3f, 0.26f, 0.2f, 1},
                              (bed.water + 0.4f - p.y) * 0.6f);
         }
-        for (std::size_t i = 1; i < route.size(); ++i) {
-            const Vec3 a = route[i - 1];
-            const Vec3 b = route[i];
-            const Vec3 ab{b.x - a.x, 0, b.z - a.z};
-            const float len2 = ab.x * ab.x + ab.z * ab.z;
-            if (len2 <= 0)
-                continue;
-            const float t =
-                std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
-            const float dx = p.x - (a.x + ab.x * t);
-            const float dz = p.z - (a.z + ab.z * t);
-            if (dx * dx + dz * dz < 9)
-                c = ew::Color{0.55f, 0.45f, 0.3f, 1};
-        }
+        if (distanceToTrack(route, p) < 3)
+            c = ew::Color{0.55f, 0.45f, 0.3f, 1};
         return c;
     };
     auto mesh = std::make_shared<ew::Mesh>(ew::Mesh::heightField(
@@ -234,8 +282,15 @@ void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Obje
     // sensor, the enemy is reported first and the dive goes for it, not for the ground.
     Object& enemies = e.createObject("Enemies", &level);
     for (const EnemyPlacement& enemy : data.enemies) {
-        spawnEnemy(enemies, enemy, terrain,
-                   enemy.part == LevelPart::Flight ? flightDragon : groundDragon);
+        Object& spawned = spawnEnemy(enemies, enemy, terrain,
+                                     enemy.part == LevelPart::Flight ? flightDragon : groundDragon);
+        // Seen from the flight's height, a ring marks what can be hit.
+        if (enemy.part == LevelPart::Flight && spawned.getComponent<EnemyStats>() != nullptr) {
+            const auto* box = spawned.getComponent<ew::BoxCollider>();
+            const float radius =
+                box != nullptr ? std::fmax(box->size().x, box->size().z) * 0.5f + 1.0f : 2.5f;
+            GroundRing::addTo(spawned, radius);
+        }
     }
 
     buildTerrain(level, data, terrain);
@@ -266,11 +321,12 @@ void buildLevel(Object& level, const LevelData& data, Object& flightDragon, Obje
     }
 }
 
-Object& buildCamera(Object& parent, const char* name, float distance, float height, float lookAt) {
+Object& buildCamera(Object& parent, const char* name, float distance, float height, float lookAt,
+                    float fieldOfView) {
     Object& o = parent.engine().createObject(name, &parent);
     o.setTag(ew::Camera::kMainCameraTag);
     auto& cam = o.addComponent<ew::Camera>();
-    cam.fieldOfView = 55;
+    cam.fieldOfView = fieldOfView;
     cam.farClip = 600;
     auto& follow = o.addComponent<ew::FollowCamera>();
     follow.distance = distance;
@@ -351,7 +407,14 @@ void buildLevelScene(ew::Engine& e) {
 
     // The two parts: child 0 the camera, child 1 the dragon.
     Object& td = e.createObject("TDObject");
-    Object& tdCamera = buildCamera(td, "TDCamera", 10, 16, 0);
+    // High and narrow: towers at the screen's edges stand nearly as upright as in the middle,
+    // and the level is there from the first frame.
+    Object& tdCamera = buildCamera(td, "TDCamera", 36, 38, 0, 22);
+    tdCamera.getComponent<ew::FollowCamera>()->cutToNewTarget = true;
+    if (auto* cam = tdCamera.getComponent<ew::Camera>()) {
+        cam->fogStart = 110;  // the haze starts past the ground in view
+        cam->fogEnd = 420;
+    }
     Object& tdDragon = buildTopDownDragon(td, hud);
     // The camera looks at a point ahead of the dragon, so the player sees what comes.
     Object& lookAhead = e.createObject("CameraTarget", &tdDragon);
@@ -359,7 +422,7 @@ void buildLevelScene(ew::Engine& e) {
     tdCamera.getComponent<ew::FollowCamera>()->setTarget(&lookAhead);
 
     Object& tps = e.createObject("TPSObject");
-    Object& tpsCamera = buildCamera(tps, "TPSCamera", 9, 4.5f, 1.5f);
+    Object& tpsCamera = buildCamera(tps, "TPSCamera", 9, 4.5f, 1.5f, 55);
     Object& tpsDragon = buildGroundDragon(tps, hud);
     tpsCamera.getComponent<ew::FollowCamera>()->setTarget(&tpsDragon);
     // The picked level's sky and haze on both cameras.
@@ -420,6 +483,10 @@ void buildLevelScene(ew::Engine& e) {
     auto& reward = rewardObject.addComponent<RewardVideoManager>();
     auto& offer = rewardObject.addComponent<ReviveOffer>();
     offer.offerText = hud.reviveOffer;
+
+    auto& hint = handlerObject.addComponent<ControlsHint>();
+    hint.panel = hud.hintPanel;
+    hint.text = hud.hintText;
 
     auto& summary = handlerObject.addComponent<ResultSummary>();
     summary.coinsText = hud.resultCoins;

@@ -36,6 +36,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "scenes/ControlsLook.h"
+#include "scenes/DiveSwoop.h"
 #include "scenes/DragonAnimations.h"
 #include "scenes/Effects.h"
 #include "scenes/LevelScene.h"
@@ -157,7 +159,11 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
     // The dive moves this child's height; the path follower keeps the parent on the path.
     Object& rig = child(d, "DiveRig");
     rig.setLayer(ew::layers::kIgnoreRaycast);
-    models::DragonParts model = models::buildDragon(rig);
+    // The drawn dragon on a pivot of its own, so the dive can pitch it into a swoop.
+    Object& body = child(rig, "Body");
+    body.setLayer(ew::layers::kIgnoreRaycast);
+    models::DragonParts model = models::buildDragon(body);
+    rig.addComponent<DiveSwoop>().body = body;
     if (model.animator != nullptr)
         model.animator->setFlapping(true);
     // The sensor looks down and ahead: the path carries the dragon on while it drops, so an
@@ -206,6 +212,11 @@ Object& buildTopDownDragon(Object& parent, const LevelHud& hud) {
     breath.ShootingPoint = shootingPoint;
     breath.DragonFire = flame;
     breath.FireMeter = hud.fireMeter;
+    auto& look = d.addComponent<FireButtonLook>();
+    look.breath = breath;
+    look.icon = hud.fireButton;
+    look.backing = hud.fireBacking;
+    look.label = hud.fireLabel;
 
     ew::Ref<DragToBreatheFireScript> breathRef(breath);
     if (ew::ui::Image* fire = hud.fireButton.get()) {

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/Recording.h"
+#include "platform/store/SettingsStore.h"
 #include "support/RunGame.h"
 
 namespace app {
@@ -42,6 +44,13 @@ class Recordings : public ::testing::Test {
     static void SetUpTestSuite() {
         dir_ = ew::test::makeTempDir("record");
         ASSERT_FALSE(dir_.empty());
+        {
+            // A player with progress: the recording carries it, and the replay starts from it.
+            auto store = ew::SettingsStore::open(dir_ / "d");
+            store->setInt("coins", 123);
+            store->setString("israted", "yes");
+            store->setFloat("musicVolume", 0.25f);
+        }
         // The bot plays level 2 to its end, recorded.
         const auto run = ew::test::runGame({"--headless", "--autoplay", "--level", "2", "--record",
                                             recording(), "--data-dir", dir_ / "d"},
@@ -73,6 +82,13 @@ TEST_F(Recordings, AReplayEndsAsTheRecordedPlay) {
     EXPECT_EQ(doc["frames"].get<std::size_t>(), doc["steps"].size());
     ASSERT_FALSE(doc["events"].empty()) << "the bot's fingers were not recorded";
     EXPECT_EQ(doc["events"][0]["type"], "screen");
+    const json settings = doc["settings"];
+    auto has = [&](const json& entry) {
+        return std::find(settings.begin(), settings.end(), entry) != settings.end();
+    };
+    EXPECT_TRUE(has({{"key", "coins"}, {"int", 123}})) << settings;
+    EXPECT_TRUE(has({{"key", "israted"}, {"text", "yes"}})) << settings;
+    EXPECT_TRUE(has({{"key", "musicVolume"}, {"float", 0.25}})) << settings;
     EXPECT_EQ(doc["summary"]["outcome"], "complete") << doc["summary"];
     EXPECT_EQ(doc["summary"]["coins"], botSummary_["coins"]);
     EXPECT_EQ(doc["summary"]["xp"], botSummary_["xp"]);
@@ -119,6 +135,10 @@ TEST_F(Recordings, DamagedRecordingsAreRefusedNamingTheProblem) {
         {"a step that is no frame time", edited([](json& d) { d["steps"][3] = -1; }), "steps[3]"},
         {"an unknown event", edited([](json& d) { d["events"].back()["type"] = "teleport"; }),
          "unknown type 'teleport'"},
+        {"a setting of no kind", edited([](json& d) {
+             d["settings"].push_back({{"key", "x"}});
+         }),
+         "expected one of int, float or text"},
     };
     const fs::path bad = dir_ / "bad.json";
     for (const auto& c : cases) {
@@ -151,6 +171,20 @@ TEST_F(Recordings, ARecordingOfOlderLevelDataIsRefused) {
     unsetenv("EW_ASSETS");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("recorded with other level data"), std::string::npos) << refused.err;
+}
+
+TEST(RecordedSettings, ASnapshotRestoresEveryKindIntoAFreshStore) {
+    auto from = ew::SettingsStore::openInMemory();
+    from->setInt("coins", -7);
+    from->setFloat("volume", 0.3f);
+    from->setString("name", "a \"quoted\" name");
+    const std::vector<SavedSetting> snapshot = snapshotSettings(*from);
+    ASSERT_EQ(snapshot.size(), 3u);
+    auto to = ew::SettingsStore::openInMemory();
+    restoreSettings(snapshot, *to);
+    EXPECT_EQ(to->getInt("coins"), -7);
+    EXPECT_EQ(to->getFloat("volume"), 0.3f);
+    EXPECT_EQ(to->getString("name"), "a \"quoted\" name");
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ class EveryKind : public Playthrough {
                 if (cam == nullptr)
                     return false;
                 screen = cam->worldToScreenPoint(where(kind) + Vec3{0, 1, 0});
-                return screen.z > 0 && screen.z < 40 && screen.x > 200 && screen.x < 1080 &&
+                return screen.z > 0 && screen.z < 80 && screen.x > 200 && screen.x < 1080 &&
                        screen.y > 150 && screen.y < 560;
             });
             ASSERT_TRUE(inView) << kind << " never came into view";

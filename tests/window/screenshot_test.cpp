@@ -89,9 +89,10 @@ struct Picture {
 constexpr Rgb kRed{0.85f, 0.22f, 0.16f};
 constexpr Rgb kBlue{0.25f, 0.48f, 0.85f};
 constexpr Rgb kGrey{0.45f, 0.45f, 0.50f};
-constexpr Rgb kGold{0.98f, 0.78f, 0.22f};
 constexpr Rgb kOrange{0.95f, 0.5f, 0.1f};
 constexpr Rgb kWhite{1, 1, 1};
+constexpr Rgb kMeterGreen{0, 1, 0};
+constexpr Rgb kGreyFlame{0.45f, 0.41f, 0.18f};  // the flame icon under its off tint
 
 // A point inside an element (off its label), in 1280x720 window pixels.
 struct Spot {
@@ -118,8 +119,8 @@ const PartShot kShots[] = {
          {"LeaveButton (top right)", 1075, 30, kBlue, 0.06f, true},
          {"PauseButton (top right)", 1210, 60, kGrey, 0.06f, true},
          {"DiveButton (bottom left)", 60, 610, kBlue, 0.06f, true},
-         {"FireButton ring (bottom right)", 1170, 548, kWhite, 0.1f, true},
-         {"FireMeter (bottom right)", 1170, 690, kGold, 0.06f, true},
+         {"FireButton flame, greyed while off", 1170, 625, kGreyFlame, 0.1f, true},
+         {"FireMeter, green while ready", 1170, 690, kMeterGreen, 0.06f, true},
          {"Joystick knob", 170, 550, kWhite, 0.25f, false},
          {"BiteButton", 1160, 650, kRed, 0.1f, false},
      }},
@@ -135,7 +136,7 @@ const PartShot kShots[] = {
          {"BiteButton (bottom right)", 1160, 650, kRed, 0.06f, true},
          {"BreathButton (bottom right)", 1150, 460, kOrange, 0.06f, true},
          {"DiveButton", 60, 610, kBlue, 0.1f, false},
-         {"FireMeter", 1170, 690, kGold, 0.1f, false},
+         {"FireMeter", 1170, 690, kMeterGreen, 0.1f, false},
      }},
 };
 

@@ -55,6 +55,10 @@ void FollowCamera::lateUpdate() {
     const Transform& t = target->transform();
     const Vec3 targetPos = t.position();
     const float wantedYaw = headingOf(t.forward(), yaw_);
+    if (!hasYaw_ && cutToNewTarget) {
+        snap();
+        return;
+    }
     if (!hasYaw_) {
         // Swing round from wherever the camera is now.
         yaw_ = headingOf(targetPos - transform().position(), wantedYaw);

@@ -16,6 +16,7 @@ class FollowCamera : public Component {
     float lookAtHeight = 0;        // units above the target's origin that the camera looks at
     float rotationDamping = 3.0f;  // 1/s; larger follows the target's turns faster; 0 snaps
     float heightDamping = 2.0f;    // 1/s; 0 snaps
+    bool cutToNewTarget = false;   // a new target is cut to at once instead of swung round to
 
     void setTarget(Object* target);
     Object* target() const { return target_.get(); }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 using nlohmann::json;
 
 constexpr long kDefaultThrottleSeconds = 60;
+constexpr int kWorkerNice = 10;
 constexpr long kMaxThrottleSeconds = 24 * 3600;
 
 void logLine(std::string_view message) {
@@ -85,9 +87,28 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return n;
 }
 
-// One GET on the calling thread. The transfer is driven by the multi interface in short polls,
-// so a cancel ends it within a few milliseconds whatever the server does.
-Http httpGet(const Options& o, const std::atomic<bool>& cancel) {
+// A request's cancel flag, and the transfer to wake when it is raised.
+struct Cancel {
+    std::atomic<bool> flag{false};
+    std::mutex mutex;
+    CURLM* multi = nullptr;  // guarded by mutex
+
+    void raise() {
+        std::lock_guard lock(mutex);
+        flag.store(true);
+        if (multi != nullptr)
+            curl_multi_wakeup(multi);
+    }
+    void attach(CURLM* m) {
+        std::lock_guard lock(mutex);
+        multi = m;
+    }
+};
+
+// One GET on the calling thread, driven by the multi interface: the wait for the network sleeps
+// until there is something to do, and a cancel wakes it, so it ends at once whatever the server
+// does.
+Http httpGet(const Options& o, Cancel& cancel) {
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Http r;
     CURL* easy = curl_easy_init();
@@ -116,12 +137,13 @@ Http httpGet(const Options& o, const std::atomic<bool>& cancel) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "emberwing-remote-config/1");
     curl_multi_add_handle(multi, easy);
+    cancel.attach(multi);
 
     int running = 1;
     CURLcode result = CURLE_OK;
     bool done = false;
     while (!done) {
-        if (cancel.load()) {
+        if (cancel.flag.load()) {
             r.canceled = true;
             break;
         }
@@ -136,7 +158,7 @@ Http httpGet(const Options& o, const std::atomic<bool>& cancel) {
         if (!done && running == 0)
             done = true;
         if (!done)
-            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     if (!r.canceled) {
         if (r.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
@@ -148,6 +170,7 @@ Http httpGet(const Options& o, const std::atomic<bool>& cancel) {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         }
     }
+    cancel.attach(nullptr);
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
@@ -317,6 +340,8 @@ Parsed parseBody(std::string_view body, const std::vector<KeySpec>& keys) {
     return out;
 }
 
+struct RemoteConfig::CancelState : Cancel {};
+
 struct RemoteConfig::Result {
     enum class Kind { Accepted, CacheHit, Rejected, Throttled, Failed, NoUrl } kind;
     std::map<std::string, std::string> values;
@@ -328,7 +353,7 @@ struct RemoteConfig::Result {
 RemoteConfig::RemoteConfig(Options options)
     : options_(std::move(options)),
       active_(std::make_shared<Snapshot>()),
-      cancel_(std::make_shared<std::atomic<bool>>(false)),
+      cancel_(std::make_shared<CancelState>()),
       workerDone_(std::make_shared<std::atomic<bool>>(true)),
       alive_(std::make_shared<bool>(true)),
       deliverMutex_(std::make_shared<std::mutex>()) {}
@@ -341,7 +366,7 @@ void RemoteConfig::stopWorker() {
     {
         // After this, the worker delivers nothing: its poster may be going away with us.
         std::lock_guard lock(*deliverMutex_);
-        cancel_->store(true);
+        cancel_->raise();
     }
     if (worker_.joinable())
         worker_.join();
@@ -450,6 +475,8 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds,
     workerDone_->store(false);
     worker_ = std::thread([options = options_, keys = keys_, cancel = cancel_, done = workerDone_,
                            gate = deliverMutex_, complete, now] {
+        // Below the frame loop's priority: on a busy machine the fetch waits, never the frame.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
         const Http http = httpGet(options, *cancel);
         Result r{Result::Kind::Failed, {}, {}, kDefaultThrottleSeconds, now};
         if (http.canceled) {
@@ -481,7 +508,7 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds,
         }
         {
             std::lock_guard lock(*gate);
-            if (!cancel->load())
+            if (!cancel->flag.load())
                 complete(std::move(r));
         }
         done->store(true);

@@ -120,6 +120,7 @@ class RemoteConfig {
 
   private:
     struct Result;
+    struct CancelState;
     using Snapshot = std::map<std::string, std::string>;
 
     void finish(const Result& result, std::function<void(TaskOutcome)> onDone);
@@ -134,7 +135,7 @@ class RemoteConfig {
     FetchInfo info_;
     int requestsSent_ = 0;
     std::thread worker_;
-    std::shared_ptr<std::atomic<bool>> cancel_;
+    std::shared_ptr<CancelState> cancel_;
     std::shared_ptr<std::atomic<bool>> workerDone_;
     std::shared_ptr<bool> alive_;
     std::shared_ptr<std::mutex> deliverMutex_;  // the worker delivers only under it

@@ -950,6 +950,24 @@ void SettingsStore::flush() {
     }
 }
 
+std::vector<SettingsStore::Entry> SettingsStore::entries() const {
+    std::vector<Entry> out;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind FROM settings ORDER BY key", -1, &rows,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const auto* key = sqlite3_column_text(rows, 0);
+            const auto* kind = sqlite3_column_text(rows, 1);
+            if (key != nullptr && kind != nullptr) {
+                out.push_back(
+                    {reinterpret_cast<const char*>(key), reinterpret_cast<const char*>(kind)});
+            }
+        }
+    }
+    sqlite3_finalize(rows);
+    return out;
+}
+
 std::string SettingsStore::integrityCheck() const {
     if (db_ == nullptr) {
         return "no database";

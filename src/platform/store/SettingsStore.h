@@ -80,6 +80,14 @@ class SettingsStore {
     // "ok" when SQLite's integrity check finds nothing wrong, else its findings, one a line.
     std::string integrityCheck() const;
 
+    // Every saved key with the kind it was saved as ("int", "float" or "text"), in key order:
+    // what a snapshot reads with the getters.
+    struct Entry {
+        std::string key;
+        std::string kind;
+    };
+    std::vector<Entry> entries() const;
+
     // Empty while settings are saved; otherwise a short line for the player, such as
     // "Progress is not being saved: the disk is full. Playing on."
     const std::string& notice() const { return notice_; }
