@@ -486,9 +486,8 @@ void buildDial(Object& hud, GUIController& gui) {
         const Vec2 p{std::cos(deg) * 95, -std::sin(deg) * 95};
         image(d, "Tick", at({0.5f, 0.5f}, p, {14, 14}), i >= 7 ? kRed : Color::white(), "circle")
             .raycastTarget = false;
-        char label[4];
-        std::snprintf(label, sizeof label, "%d", i);
-        makeLabel(d, "TickLabel", label, {0.5f, 0.5f}, {p.x * 0.76f, p.y * 0.76f}, {30, 24}, 16);
+        makeLabel(d, "TickLabel", std::to_string(i).c_str(), {0.5f, 0.5f},
+                  {p.x * 0.76f, p.y * 0.76f}, {30, 24}, 16);
     }
     // Pivot at its inner end, on the dial's centre, so it turns about that.
     ew::ui::Image& needleBar =
@@ -707,10 +706,9 @@ void buildCarLevelSelection(ew::Engine& e) {
     ew::Ref<Object> pick = highlight.object();
     for (int i = 0; i < 5; ++i) {
         const float x = (static_cast<float>(i) - 2) * 236;
-        char label[8];
-        std::snprintf(label, sizeof label, "%d", i + 1);
-        ew::ui::Button& b = makeButton(root, ("Level" + std::string(label)).c_str(), label,
-                                       {0.5f, 0.5f}, {x, 0}, {210, 250}, kBlue);
+        const std::string label = std::to_string(i + 1);
+        ew::ui::Button& b = makeButton(root, ("Level" + label).c_str(), label.c_str(), {0.5f, 0.5f},
+                                       {x, 0}, {210, 250}, kBlue);
         const std::string& name = cat.levels[static_cast<std::size_t>(i)].name;
         makeLabel(b.object(), "Name", name.c_str(), {0.5f, 0.5f}, {0, 80}, {200, 40}, 20);
         // A gold star, covered by a grey one until that many levels are completed.

@@ -243,3 +243,39 @@ TEST_F(AdsManager, WithoutAnSdkEveryCallIsSkipped) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Records the notices that systems hear: those from outside the run.
+class NoticeSpy : public ew::EngineSystem {
+  public:
+    void appNotice(ew::Engine&, bool background) override { heard.push_back(background); }
+    std::vector<bool> heard;
+};
+
+// As a phone's app, the game is sent to the background while a full-screen ad covers it and
+// comes back when it closes; a replay makes these notices itself, so no recording keeps them.
+TEST_F(AdsManager, AFullScreenAdSendsTheGameAwayAndBack) {
+    build();
+    initializeAndLoad();
+    auto& systems = t->addSystem<NoticeSpy>();
+    std::vector<std::string> journal;
+    t.make("Spy").addComponent<ew::test::Spy>(&journal);
+    t.step();
+    journal.clear();
+    ads->ShowRewardedVideo({});
+    t.runSeconds(20);
+    std::vector<std::string> notices;
+    for (const std::string& j : journal) {
+        if (j == "spy:background" || j == "spy:foreground")
+            notices.push_back(j);
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{"spy:background", "spy:foreground"}));
+    EXPECT_TRUE(systems.heard.empty());
+    t->notifyForeground();  // a window that comes back is heard
+    EXPECT_EQ(systems.heard, std::vector<bool>{false});
+}
+
+}  // namespace
+}  // namespace game::test

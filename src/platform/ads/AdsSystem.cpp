@@ -8,7 +8,9 @@ AdsSystem::AdsSystem(Engine& engine, std::unique_ptr<AdsSdk> sdk) : sdk_(std::mo
     Engine* e = &engine;
     sdk_->setLifecycleListener([e](bool foreground) {
         if (foreground)
-            e->notifyForeground();
+            e->notifyForeground(false);
+        else
+            e->notifyBackground(false);
     });
 }
 

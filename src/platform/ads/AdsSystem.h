@@ -15,7 +15,7 @@ namespace ew::ads {
 
 class AdsSystem : public EngineSystem {
   public:
-    // The SDK's foreground notices reach the engine's components (onAppForeground).
+    // The SDK's background and foreground notices reach the engine's components.
     AdsSystem(Engine& engine, std::unique_ptr<AdsSdk> sdk);
 
     AdsSdk& sdk() { return *sdk_; }

@@ -313,9 +313,11 @@ void Engine::processStarts() {
     startQueue_.clear();
 }
 
-void Engine::notifyBackground() {
-    for (const auto& s : systems_)
-        s->appNotice(*this, true);
+void Engine::notifyBackground(bool fromOutside) {
+    for (const auto& s : systems_) {
+        if (fromOutside)
+            s->appNotice(*this, true);
+    }
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
         if (c != nullptr && c->awoken_ && c->isActiveAndEnabled())
@@ -323,9 +325,11 @@ void Engine::notifyBackground() {
     }
 }
 
-void Engine::notifyForeground() {
-    for (const auto& s : systems_)
-        s->appNotice(*this, false);
+void Engine::notifyForeground(bool fromOutside) {
+    for (const auto& s : systems_) {
+        if (fromOutside)
+            s->appNotice(*this, false);
+    }
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
         if (c != nullptr && c->awoken_ && c->isActiveAndEnabled())

@@ -103,9 +103,10 @@ class Engine {
     void post(std::function<void()> fn);
 
     // The app went to the background (a left window) or came back: tells every active
-    // component.
-    void notifyBackground();
-    void notifyForeground();
+    // component. Systems hear (appNotice) only of notices from outside the run; those the run
+    // makes itself (a simulated full-screen ad) come again by themselves in a replay.
+    void notifyBackground(bool fromOutside = true);
+    void notifyForeground(bool fromOutside = true);
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
