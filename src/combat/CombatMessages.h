@@ -3,6 +3,7 @@
 // them. Send with ew::sendMessage(object, msg::TakeDamage{10}); receive by deriving from
 // ew::Receives<msg::TakeDamage>. No receiver is required.
 #include "platform/core/Message.h"
+#include "platform/math/Vec.h"
 
 namespace game::msg {
 
@@ -16,5 +17,10 @@ struct onReceiveDamage {  // "onReceiveDamage": health left after a hit on an en
     int health;
 };
 struct OnDeath {};  // "OnDeath"
+// Sent by what hits the dragon just before its "TakeDamage": the world point the hit came
+// from, for the hurt feedback (the marker at the screen's edge). No receiver is required.
+struct HitFrom {
+    ew::Vec3 from;
+};
 
 }  // namespace game::msg

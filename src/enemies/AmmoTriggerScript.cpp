@@ -1,9 +1,11 @@
 #include "enemies/AmmoTriggerScript.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitFrom.h"
 #include "combat/HitReceiver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 namespace game {
 
@@ -17,6 +19,8 @@ void AmmoTriggerScript::onTriggerEnter(ew::Collider& other) {
     ew::Object& hit = hitReceiver(other);
     if (hit.compareTag("Player")) {
         spent_ = true;
+        ew::sendMessage(hit, msg::HitFrom{cameFrom(transform().position(),
+                                                   object().getComponent<ew::RigidBody>())});
         ew::sendMessage(hit, msg::TakeDamage{damage});
         if (Explosion) {
             engine().instantiate(Explosion, transform().position(), transform().rotation());

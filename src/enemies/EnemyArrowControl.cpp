@@ -1,6 +1,7 @@
 #include "enemies/EnemyArrowControl.h"
 
 #include "combat/CombatMessages.h"
+#include "combat/HitFrom.h"
 #include "combat/HitReceiver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -25,6 +26,7 @@ void EnemyArrowControl::onTriggerEnter(ew::Collider& other) {
         object().setParent(&other.object(), true);  // sticks in the part it hit
         if (trail_)
             trail_->stop();
+        ew::sendMessage(hit, msg::HitFrom{cameFrom(transform().position(), rgb.get())});
         ew::sendMessage(hit, msg::TakeDamage{damage});
         used = true;
     } else if (!hit.compareTag("Enemy")) {

@@ -15,6 +15,7 @@ void MinesTriggerScript::onTriggerStay(ew::Collider& other) {
     ew::Object& hit = hitReceiver(other);
     if (!ApplyDamage || !hit.compareTag("Player"))
         return;
+    ew::sendMessage(hit, msg::HitFrom{transform().position()});
     ew::sendMessage(hit, msg::TakeDamage{damage});
     startRoutine(Deactivate(kOffAfterDamage));
     ApplyDamage = false;

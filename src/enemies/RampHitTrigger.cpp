@@ -24,6 +24,7 @@ void RampHitTrigger::onTriggerEnter(ew::Collider& other) {
         return;
     lastHit_ = ew::Ref<ew::Object>(hit);
     lastHitStep_ = step;
+    ew::sendMessage(hit, msg::HitFrom{transform().position()});
     ew::sendMessage(hit, msg::TakeDamage{damage_});
 }
 

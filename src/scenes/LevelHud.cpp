@@ -113,9 +113,17 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     hud.diveButton =
         makeButton(td, "DiveButton", "Dive", {0, 1}, {110, -110}, {140, 140}, kBlue, "circle");
 
+    // Where a hit came from: an arrow at the edge, turned toward the attacker.
+    ew::ui::Image& hitMarker =
+        ui_kit::image(root, "HitMarker", ui_kit::at({0.5f, 0.5f}, {0, 0}, {96, 64}),
+                      Color{1, 0.18f, 0.08f, 1}, "arrow");
+    hitMarker.raycastTarget = false;
+    hitMarker.object().setActive(false);
+    hud.hitMarker = hitMarker;
+
     // The first play's hint: over the play, taking no taps.
     ew::Object& hint =
-        ui_kit::image(root, "ControlsHint", ui_kit::at({0.5f, 1}, {0, -70}, {800, 92}),
+        ui_kit::image(root, "ControlsHint", ui_kit::at({0.5f, 0}, {0, 122}, {800, 84}),
                       Color{0, 0, 0, 0.6f}, "rounded_rect")
             .object();
     hint.getComponent<ew::ui::Image>()->raycastTarget = false;

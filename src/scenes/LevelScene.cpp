@@ -35,6 +35,7 @@
 #include "scenes/Effects.h"
 #include "scenes/GameClips.h"
 #include "scenes/GroundRing.h"
+#include "scenes/HitMarkers.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
 #include "scenes/Prefabs.h"
@@ -483,6 +484,11 @@ void buildLevelScene(ew::Engine& e) {
     auto& reward = rewardObject.addComponent<RewardVideoManager>();
     auto& offer = rewardObject.addComponent<ReviveOffer>();
     offer.offerText = hud.reviveOffer;
+
+    auto& markers = handlerObject.addComponent<HitMarkers>();
+    markers.flight = tdDragon.addComponent<HurtDirection>();
+    markers.ground = tpsDragon.addComponent<HurtDirection>();
+    markers.marker = hud.hitMarker;
 
     auto& hint = handlerObject.addComponent<ControlsHint>();
     hint.panel = hud.hintPanel;

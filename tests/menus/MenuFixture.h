@@ -20,14 +20,15 @@ class MenuTest : public ::testing::Test {
     MenuTest()
         : input(t->addSystem<ew::InputSystem>()),
           events(t->addSystem<ew::ui::EventSystem>(t.engine())),
-          canvas(ew::ui::makeCanvas(t.engine(), "Canvas")) {
+          canvas(ew::ui::makeCanvas(t.engine(), "Canvas")),
+          canvasRef_(&canvas) {
         GameConstants::reset();
         keeper = &t.make("XPManager").addComponent<XPManagerScript>();
     }
     ~MenuTest() override { GameConstants::reset(); }
 
     ew::Object& element(const std::string& name, ew::Object* parent = nullptr) {
-        return ew::ui::makeElement(parent != nullptr ? *parent : canvas.object(), name).object();
+        return ew::ui::makeElement(parent != nullptr ? *parent : root(), name).object();
     }
     // An image with a button, the way a level or upgrade button is made.
     ew::Object& button(const std::string& name, ew::Object* parent = nullptr) {
@@ -48,6 +49,15 @@ class MenuTest : public ::testing::Test {
     ew::ui::EventSystem& events;
     ew::ui::Canvas& canvas;
     XPManagerScript* keeper = nullptr;
+
+  private:
+    // A scene load takes the first canvas with it; a test that builds again gets a new one.
+    ew::Object& root() {
+        if (!canvasRef_)
+            canvasRef_ = &ew::ui::makeCanvas(t.engine(), "Canvas");
+        return canvasRef_->object();
+    }
+    ew::Ref<ew::ui::Canvas> canvasRef_;
 };
 
 }  // namespace game::test

@@ -280,3 +280,34 @@ TEST_F(DrivingScene, TheMainMenuDriveButtonOpensTheSelection) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DrivingScene, KeysAndPedalsDriveThroughTheSameRelays) {
+    start(1);
+    auto* input = ew::InputSystem::of(t.engine());
+    input->keyDown(ew::Key::W);
+    input->keyDown(ew::Key::Left);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 1);
+    EXPECT_FLOAT_EQ(car->inputs.xAxis, -1);
+    input->keyUp(ew::Key::W);
+    input->keyUp(ew::Key::Left);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 0);
+    EXPECT_FLOAT_EQ(car->inputs.xAxis, 0);
+    // The reverse pedal, held by a finger, then let go.
+    ew::Object* pedal = t->findObject("ReversePedal");
+    ASSERT_NE(pedal, nullptr);
+    const ew::Vec2 at = pedal->getComponent<ew::ui::UIRect>()->screenCenter();
+    input->pointerDown(2, at);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, -1);
+    input->pointerUp(2, at);
+    t.step();
+    EXPECT_FLOAT_EQ(car->inputs.yAxis, 0);
+}
+
+}  // namespace
+}  // namespace game

@@ -46,12 +46,15 @@ std::string match(FcConfig* config, const char* pattern) {
 
 UiFonts findUiFonts() {
     UiFonts fonts;
-    if (FcInit() == FcTrue) {
-        FcConfig* config = FcConfigGetCurrent();
+    // A private configuration, destroyed with fontconfig's caches once the paths are known:
+    // nothing else in the process uses fontconfig, and the leak checker sees no leftovers.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         fonts.regular = match(config, "DejaVu Sans,sans-serif");
         fonts.bold = match(config, "DejaVu Sans,sans-serif:bold");
         if (!fonts.regular.empty())
             fonts.source = "fontconfig";
+        FcConfigDestroy(config);
+        FcFini();
     }
     if (fonts.regular.empty() && exists(kFallbackRegular)) {
         fonts.regular = kFallbackRegular;
