@@ -32,9 +32,13 @@ void DailyRewardNew::start() {
         return;
     if (ew::Object* panel = DailyRwdPanel.get())
         panel->setActive(true);
-    store.setInt(GameConstants::TotalCoins,
-                 store.getInt(GameConstants::TotalCoins, 0) + kGiftCoins);
-    store.setString(kLastDateTime, ew::formatIsoDateTime(DateTimeNow));
+    {
+        // The gift and its date together, so it is given once whatever happens.
+        ew::SettingsStore::Batch batch(store);
+        store.setInt(GameConstants::TotalCoins,
+                     store.getInt(GameConstants::TotalCoins, 0) + kGiftCoins);
+        store.setString(kLastDateTime, ew::formatIsoDateTime(DateTimeNow));
+    }
     ew::Log::info("<color=green>GiveReward</color>");
 }
 

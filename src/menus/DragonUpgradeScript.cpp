@@ -119,8 +119,12 @@ void DragonUpgradeScript::UpgradeDragon(int num) {
     const int coins = store.getInt(GameConstants::TotalCoins, 0);
     if (coins < RequiredCoins[i])
         return;
-    store.setInt(upgradedKey(currentindex), 1);
-    store.setInt(GameConstants::TotalCoins, coins - RequiredCoins[i]);
+    {
+        // The card and its price together: a crash never keeps one without the other.
+        ew::SettingsStore::Batch batch(store);
+        store.setInt(upgradedKey(currentindex), 1);
+        store.setInt(GameConstants::TotalCoins, coins - RequiredCoins[i]);
+    }
     setText(CoinText, coins - RequiredCoins[i]);
     ew::Object* c = card(currentindex);
     if (ew::ui::Button* button = upgradeButton(c))

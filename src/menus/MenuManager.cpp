@@ -24,6 +24,8 @@ void MenuManager::onEnable() {
     ew::SettingsStore& store = ew::settings();
     if (store.hasKey("FirstTimeLogin"))
         return;
+    // The mark and the coins together: the first-start gift is given exactly once.
+    ew::SettingsStore::Batch batch(store);
     store.setInt("FirstTimeLogin", 1);
     EnableRewardPanel();
     store.setInt(GameConstants::TotalCoins,

@@ -47,8 +47,11 @@ void UserConsentManager::OpenTermsPanel() {
 
 void UserConsentManager::answer(bool agree) {
     ew::SettingsStore& store = ew::settings();
-    store.setInt("userConsent", agree ? 1 : 0);
-    store.setInt("TermsShown", 1);
+    {
+        ew::SettingsStore::Batch batch(store);  // never shown as answered without the answer
+        store.setInt("userConsent", agree ? 1 : 0);
+        store.setInt("TermsShown", 1);
+    }
     userConsent = agree;
     reportConsent();
     menu_ads::initialize(userConsent);

@@ -4,6 +4,9 @@
 #include "game_state/GameConstants.h"
 #include "game_state/XPManagerScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/services/ScratchDir.h"
+#include "platform/store/RawDb.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -12,6 +15,21 @@
 #include "support/TestEngine.h"
 
 namespace game::test {
+
+// A settings file installed over the test engine's store while it lives, to count the commits
+// that one action makes.
+struct FileSettings {
+    ew::test::ScratchDir dir;
+    std::unique_ptr<ew::SettingsStore> store = ew::SettingsStore::open(dir.path());
+    ew::ScopedSettings use{*store};
+
+    // Commits since the last call.
+    int commits() {
+        const int n = ew::test::walCommits(store->filePath());
+        store->flush();
+        return n;
+    }
+};
 
 // A test engine with input, the UI event system, a canvas and a keeper, and the shared state
 // reset around each test.

@@ -45,6 +45,17 @@ TEST_F(ConsentTest, TheFirstLaunchWaitsForTheAnswerThenLeadsOnAfterFifteenSecond
     }
 }
 
+TEST_F(ConsentTest, TheAnswerIsOneCommit) {
+    FileSettings file;
+    t->scenes().loadSceneNow("Startup");
+    t.step();
+    file.commits();
+    consent->OnClickYes();
+    EXPECT_EQ(file.commits(), 1);
+    EXPECT_EQ(file.store->getInt("userConsent"), 1);
+    EXPECT_EQ(file.store->getInt("TermsShown"), 1);
+}
+
 TEST_F(ConsentTest, ALaterLaunchAsksNothingAndLeadsOn) {
     t.settings().setInt("TermsShown", 1);
     t.settings().setInt("userConsent", 1);

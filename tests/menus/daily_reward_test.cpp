@@ -65,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
         GiftCase{
             "Unreadable", "6 mars 2025", {2025, 3, 30, 9, 0, 0}, false, "2025-03-30T09:00:00"}));
 
+TEST_F(MenuTest, TheDailyGiftIsOneCommit) {
+    ew::ManualClock clock({2025, 3, 6, 7, 30, 0});
+    ew::ScopedClock scoped(clock);
+    FileSettings file;
+    file.store->setString("LastDateTime", "2025-03-05T08:00:00");
+    file.store->setInt("coins", 10);
+    file.commits();
+    t.make("DailyReward").addComponent<DailyRewardNew>();
+    t.step();
+    EXPECT_EQ(file.commits(), 1);
+    EXPECT_EQ(file.store->getInt("coins"), 60);
+    EXPECT_EQ(file.store->getString("LastDateTime"), "2025-03-06T07:30:00");
+}
+
 TEST_F(MenuTest, AnUnreadableLastGiftCountsAsAFirstStartWithAWarning) {
     ew::ManualClock clock({2025, 3, 30, 9, 0, 0});
     ew::ScopedClock scoped(clock);

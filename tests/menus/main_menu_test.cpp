@@ -97,6 +97,16 @@ TEST_F(MainMenuTest, AFreshInstallGetsLevelOneAndTheFirstStartCoinsOnce) {
     EXPECT_FALSE(reward->activeSelf());
 }
 
+TEST_F(MainMenuTest, TheFirstStartGiftIsOneCommit) {
+    FileSettings file;
+    file.store->setInt("unlockedlevels", 1);
+    file.commits();
+    build();  // the gift is given when the menu is enabled
+    EXPECT_EQ(file.commits(), 1);
+    EXPECT_EQ(file.store->getInt("FirstTimeLogin"), 1);
+    EXPECT_EQ(file.store->getInt("coins"), 50);
+}
+
 TEST_F(MainMenuTest, PickingALevelSetsItUpAndLoadsTheTutorialUntilItIsDone) {
     build();
     t.step();

@@ -91,6 +91,20 @@ TEST_F(UpgradeStoreTest, CoinsAgainstTheCost) {
     }
 }
 
+TEST_F(UpgradeStoreTest, APurchaseIsOneCommit) {
+    FileSettings file;
+    keeper->currentXP = 500;
+    file.store->setInt("coins", 51);
+    file.store->setInt("XP", 500);
+    screen->setActive(true);
+    t.step();
+    file.commits();
+    store->UpgradeDragon(0);
+    EXPECT_EQ(file.commits(), 1);
+    EXPECT_EQ(file.store->getInt("upgraded0"), 1);
+    EXPECT_EQ(file.store->getInt("coins"), 1);
+}
+
 TEST_F(UpgradeStoreTest, OnlyUpgradeNumbersZeroToThreeBuy) {
     open(500, 500);
     for (int num : {-1, 4, 9}) {

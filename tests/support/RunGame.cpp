@@ -29,6 +29,12 @@ std::string makeTempDir(const std::string& tag) {
 }
 
 GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
+    std::vector<std::string> command{gameBinary()};
+    command.insert(command.end(), args.begin(), args.end());
+    return runProgram(command, timeoutSeconds);
+}
+
+GameRun runProgram(const std::vector<std::string>& command, double timeoutSeconds) {
     GameRun run;
     int outPipe[2];
     int errPipe[2];
@@ -40,14 +46,13 @@ GameRun runGame(const std::vector<std::string>& args, double timeoutSeconds) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    const std::string binary = gameBinary();
+    const std::string& binary = command.at(0);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args)
+    for (const auto& a : command)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);

@@ -33,7 +33,8 @@ SimConfig parseSimConfig(std::string_view text, std::string_view source) {
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for a double (1e3000) is an out_of_range.
         fail(source, "json", e.what());
     }
     if (!doc.is_object())
