@@ -25,6 +25,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
+#include "scenes/EnemyKinds.h"
 #include "scenes/LevelData.h"
 #include "scenes/LevelPick.h"
 #include "scenes/LevelScene.h"
@@ -286,7 +287,8 @@ struct EnemyInfo {
         const game::EnemyStats* s = stats.get();
         return s == nullptr || s->CurrentHealth > 0;
     }
-    bool fightable() const { return kind != game::EnemyKind::Mine; }
+    game::BotApproach approach() const { return game::enemyKindInfo(kind).bot; }
+    bool fightable() const { return approach() != game::BotApproach::KeepClear; }
     Vec3 position() const { return object->transform().position(); }
     Vec3 centre() const { return position() + Vec3{0, std::fmin(height * 0.5f, 2.0f), 0}; }
 };
@@ -387,7 +389,7 @@ bool Autoplay::State::init(ew::Engine& e) {
                 info.kind = data.enemies[i].kind;
                 info.part = data.enemies[i].part;
                 info.hadCoin = data.enemies[i].coin;
-                if (info.kind == game::EnemyKind::Wall) {
+                if (game::enemyKindInfo(info.kind).bot == game::BotApproach::Break) {
                     const auto& st = data.enemies[i].settings;
                     info.halfWidth = 0.5f * (st.contains("columns") && st["columns"].is_number()
                                                  ? st["columns"].get<float>()
@@ -668,7 +670,7 @@ DragonControl Autoplay::State::fight(EnemyInfo& en, Vec3 pos, Vec3 forward, doub
     const Vec3 to = en.position() - pos;
     const float dist = std::sqrt(to.x * to.x + to.z * to.z);
     // A wall stands in the way and must go; anything else is passed by when it holds us up.
-    const bool mustBreak = en.kind == game::EnemyKind::Wall;
+    const bool mustBreak = en.approach() == game::BotApproach::Break;
     if (!mustBreak && (dist > kEngageRange * 1.5f || now - en.engagedSince > kGiveUpOnTarget ||
                        en.misses >= kMissesBeforePassing)) {
         en.passedBy = true;
@@ -718,12 +720,11 @@ Vec3 Autoplay::State::roundFallen(Vec3 pos, Vec3 goal) const {
     // A fallen enemy stands in the way until its dissolve ends: walk round it, not into it.
     // Walls are long, across their front; anything else is about a body wide.
     for (const EnemyInfo& en : enemies) {
-        if (en.kind == game::EnemyKind::Mine || en.alive() || !en.object ||
-            !en.object->activeInHierarchy()) {
+        if (!en.fightable() || en.alive() || !en.object || !en.object->activeInHierarchy()) {
             continue;
         }
         const Vec3 c = en.position();
-        if (en.kind == game::EnemyKind::Wall) {
+        if (en.approach() == game::BotApproach::Break) {
             const ew::Transform& t = en.object->transform();
             const Vec3 normal = flat(t.forward()).normalized();
             const Vec3 across = flat(t.right()).normalized();
@@ -793,7 +794,7 @@ DragonControl Autoplay::State::walkRoute(Vec3 pos, Vec3 forward, double now) {
         heading = heading / toGoal;
     // Wide of live mines.
     for (const EnemyInfo& en : enemies) {
-        if (en.kind != game::EnemyKind::Mine || !en.alive())
+        if (en.fightable() || !en.alive())
             continue;
         const Vec3 away = flat(pos - en.position());
         const float dist = away.length();

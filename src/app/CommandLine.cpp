@@ -26,7 +26,7 @@ const char* usageText() {
            "  --headless             run without a window (tests, bots, benchmarks)\n"
            "  --scene NAME           start in scene NAME (default: the start-up scene;\n"
            "                         with --level: GamePlayTPS)\n"
-           "  --level N              play dragon level N (1..5) as if picked in the menu\n"
+           "  --level N              play dragon level N (from 1) as if picked in the menu\n"
            "  --frames N             stop after N frames\n"
            "  --seconds S            stop after S seconds of frame time\n"
            "  --dt SECONDS           fixed frame time (default 1/60; headless always fixed)\n"
@@ -49,7 +49,8 @@ const char* usageText() {
            "  --remote-config-url URL  fetch the remote values from URL (http or https)\n";
 }
 
-std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv) {
+std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv,
+                                                   std::optional<int> levelCount) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
@@ -82,8 +83,11 @@ std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* 
         } else if (flag == "--level") {
             if (!value(v))
                 return missing();
-            if (!parseNumber(v, o.level) || o.level < 1 || o.level > 5) {
-                return bad(v, "a level number from 1 to 5");
+            if (!parseNumber(v, o.level) || o.level < 1 || (levelCount && o.level > *levelCount)) {
+                const std::string range =
+                    levelCount ? "a level number from 1 to " + std::to_string(*levelCount)
+                               : std::string("a level number from 1");
+                return bad(v, range.c_str());
             }
         } else if (flag == "--frames") {
             long n = 0;

@@ -19,7 +19,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     std::string scene;  // empty: the game's own start scene
-    int level = 0;      // 1..5; 0 when not given
+    int level = 0;      // 1 to the number of levels; 0 when not given
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;  // fixed frame time of headless runs
@@ -44,7 +44,10 @@ struct UsageError {
     std::string message;
 };
 
-std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv);
+// `levelCount`: the dragon levels there are (the level files present), for the range of
+// --level; unknown when the game's data is missing, which the run then reports itself.
+std::variant<Options, UsageError> parseCommandLine(int argc, const char* const* argv,
+                                                   std::optional<int> levelCount = std::nullopt);
 const char* usageText();
 
 }  // namespace app

@@ -141,6 +141,10 @@ Vec3 DataReader::vec3(const char* key) const {
 }
 
 void DataReader::onlyKeys(std::initializer_list<const char*> known) const {
+    onlyKeys(std::span<const char* const>(known.begin(), known.size()));
+}
+
+void DataReader::onlyKeys(std::span<const char* const> known) const {
     if (!node_->is_object())
         fail("expected an object");
     for (auto it = node_->begin(); it != node_->end(); ++it) {

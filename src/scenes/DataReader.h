@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ class DataReader {
 
     // Every member must be one of `known`; catches typos in hand-written data.
     void onlyKeys(std::initializer_list<const char*> known) const;
+    void onlyKeys(std::span<const char* const> known) const;
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
     [[noreturn]] void fail(const std::string& what) const { fail(path_, what); }

@@ -2,29 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "platform/services/AssetFolder.h"
 #include "platform/services/Log.h"
+#include "scenes/EnemyKinds.h"
 
 namespace game {
-
-namespace {
-
-struct KindName {
-    EnemyKind kind;
-    const char* name;
-};
-constexpr KindName kKinds[] = {
-    {EnemyKind::Archer, "archer"},
-    {EnemyKind::ShootingBuilding, "shooting_building"},
-    {EnemyKind::MechanicalShooter, "mechanical_shooter"},
-    {EnemyKind::EnemyBuilding, "enemy_building"},
-    {EnemyKind::Wall, "wall"},
-    {EnemyKind::RampCart, "ramp_cart"},
-    {EnemyKind::Mine, "mine"},
-};
-
-}  // namespace
 
 Color readColor(const DataReader& r, const char* key, Color fallback) {
     if (!r.has(key))
@@ -79,7 +64,7 @@ EnemyPlacement readEnemy(const DataReader& r) {
     e.file = r.file();
     const std::string kind = r.text("kind");
     bool known = false;
-    for (const auto& k : kKinds) {
+    for (const EnemyKindInfo& k : enemyKinds()) {
         if (kind == k.name) {
             e.kind = k.kind;
             known = true;
@@ -121,11 +106,7 @@ EnemyPlacement readEnemy(const DataReader& r) {
 }  // namespace
 
 const char* enemyKindName(EnemyKind kind) {
-    for (const auto& k : kKinds) {
-        if (k.kind == kind)
-            return k.name;
-    }
-    return "?";
+    return enemyKindInfo(kind).name;
 }
 
 LevelData loadLevelData(const std::string& file) {
@@ -199,6 +180,30 @@ LevelData loadLevelData(const std::string& file) {
     return level;
 }
 
+namespace {
+
+std::string levelFile(const std::string& folder, int number) {
+    return folder + "/level" + std::to_string(number) + ".json";
+}
+
+}  // namespace
+
+std::optional<std::string> findLevelFolder() {
+    const ew::AssetSearch found =
+        ew::findAssetFolder(ew::executablePath(), "emberwing", "EW_ASSETS", "levels");
+    if (!found.folder)
+        return std::nullopt;
+    return (*found.folder / "levels").string();
+}
+
+int countLevelFiles(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    while (std::filesystem::exists(levelFile(folder, n + 1), ec))  // a folder is reported on load
+        ++n;
+    return n;
+}
+
 std::string defaultLevelFolder() {
     const ew::AssetSearch found =
         ew::findAssetFolder(ew::executablePath(), "emberwing", "EW_ASSETS", "levels");
@@ -215,10 +220,15 @@ std::string defaultLevelFolder() {
 }
 
 std::vector<LevelData> loadAllLevels(const std::string& folder) {
+    // The levels are the files level1.json, level2.json, ... present, numbered without a gap.
+    const int count = countLevelFiles(folder);
+    if (count == 0)
+        throw DataError(levelFile(folder, 1) +
+                        ": no such file (the levels are level1.json, "
+                        "level2.json and on)");
     std::vector<LevelData> levels;
-    for (int i = 1; i <= 5; ++i) {
-        levels.push_back(loadLevelData(folder + "/level" + std::to_string(i) + ".json"));
-    }
+    for (int i = 1; i <= count; ++i)
+        levels.push_back(loadLevelData(levelFile(folder, i)));
     return levels;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The content of one dragon level, as read from assets/levels/levelN.json.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,10 @@ TerrainShape readTerrain(const DataReader& r);
 // Throws DataError naming the file and the entry when the file is missing or wrong.
 LevelData loadLevelData(const std::string& file);
 // The five levels in order, from a folder holding level1.json .. level5.json.
+// Every dragon level of the folder: level1.json, level2.json, ... as far as they go.
 std::vector<LevelData> loadAllLevels(const std::string& folder);
+int countLevelFiles(const std::string& folder);
 std::string defaultLevelFolder();
+std::optional<std::string> findLevelFolder();  // the same folder, quietly; none when missing
 
 }  // namespace game

@@ -261,7 +261,8 @@ TEST_F(AdsManager, AFullScreenAdSendsTheGameAwayAndBack) {
     initializeAndLoad();
     auto& systems = t->addSystem<NoticeSpy>();
     std::vector<std::string> journal;
-    t.make("Spy").addComponent<ew::test::Spy>(&journal);
+    ew::Object& spy = t.make("Spy");
+    spy.addComponent<ew::test::Spy>(&journal);
     t.step();
     journal.clear();
     ads->ShowRewardedVideo({});
@@ -275,6 +276,8 @@ TEST_F(AdsManager, AFullScreenAdSendsTheGameAwayAndBack) {
     EXPECT_TRUE(systems.heard.empty());
     t->notifyForeground();  // a window that comes back is heard
     EXPECT_EQ(systems.heard, std::vector<bool>{false});
+    t->destroy(spy);  // before the journal goes
+    t.step();
 }
 
 }  // namespace

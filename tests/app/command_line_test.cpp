@@ -10,7 +10,7 @@ namespace {
 
 std::variant<Options, UsageError> parse(std::vector<const char*> args) {
     args.insert(args.begin(), "emberwing");
-    return parseCommandLine(static_cast<int>(args.size()), args.data());
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), 5);
 }
 
 TEST(CommandLine, AcceptsEveryFlag) {
@@ -75,6 +75,22 @@ TEST(CommandLine, RejectsBadInputNamingIt) {
         EXPECT_NE(std::get<UsageError>(r).message.find(c.mentions), std::string::npos)
             << std::get<UsageError>(r).message;
     }
+}
+
+TEST(CommandLine, LevelRangeFollowsTheLevelsThereAre) {
+    const char* three[] = {"emberwing", "--level", "3"};
+    const char* four[] = {"emberwing", "--level", "4"};
+    auto ok = parseCommandLine(3, three, 3);
+    ASSERT_TRUE(std::holds_alternative<Options>(ok));
+    EXPECT_EQ(std::get<Options>(ok).level, 3);
+    auto over = parseCommandLine(3, four, 3);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(over));
+    EXPECT_NE(std::get<UsageError>(over).message.find("from 1 to 3"), std::string::npos)
+        << std::get<UsageError>(over).message;
+    // Without the game's data the run reports that itself; the flag is only checked for form.
+    auto unknown = parseCommandLine(3, four, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<Options>(unknown));
+    EXPECT_EQ(std::get<Options>(unknown).level, 4);
 }
 
 TEST(Executable, HeadlessRunAndUsageErrors) {

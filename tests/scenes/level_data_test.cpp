@@ -188,6 +188,24 @@ TEST(Executable, BadLevelDataEndsWithExitOne) {
     }
 }
 
+TEST(ShippedLevels, TheLevelsAreTheFilesPresentWithoutAGap) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(defaultLevelFolder());
+    const std::string dir = ew::test::makeTempDir("levelcount");
+    EXPECT_EQ(countLevelFiles(dir), 0);
+    try {
+        loadAllLevels(dir);
+        ADD_FAILURE() << "an empty folder has no levels";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find(dir + "/level1.json"), std::string::npos) << e.what();
+    }
+    for (const char* f : {"level1.json", "level2.json", "level4.json"})
+        fs::copy_file(shipped / f, fs::path(dir) / f);
+    EXPECT_EQ(countLevelFiles(dir), 2) << "level4.json after a gap is not a level";
+    EXPECT_EQ(loadAllLevels(dir).size(), 2u);
+    fs::remove_all(dir);
+}
+
 TEST(ShippedLevels, AllFiveLoad) {
     const auto levels = loadAllLevels(defaultLevelFolder());
     ASSERT_EQ(levels.size(), 5u);

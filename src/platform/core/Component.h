@@ -2,6 +2,7 @@
 // Base of every behaviour. See Object.h for the lifecycle contract.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <type_traits>
 
 #include "platform/core/Object.h"
@@ -23,6 +24,9 @@ class Component : public Tracked {
     Transform& transform() const { return object_->transform(); }
     Engine& engine() const { return object_->engine(); }
     const Time& time() const;
+
+    // "component Type of 'object'", for fault messages.
+    std::string debugName() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);

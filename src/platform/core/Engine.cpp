@@ -39,6 +39,11 @@ Engine* Engine::current() {
 // ---- the frame ----
 
 void Engine::frame(float deltaSeconds) {
+    struct InFrame {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(inFrame_);
     if (!(deltaSeconds >= 0))
         deltaSeconds = 0;
     time_.unscaledDeltaTime = deltaSeconds;
@@ -402,6 +407,9 @@ void Engine::removeComponentNow(Component& c) {
     std::erase(startQueue_, &c);
     std::erase(pendingAwake_, &c);
     needsCompact_ = true;
+#ifndef NDEBUG
+    c.lifeToken()->what = c.debugName();
+#endif
     for (auto it = o.components_.begin(); it != o.components_.end(); ++it) {
         if (it->get() == &c) {
             o.components_.erase(it);

@@ -44,6 +44,7 @@ class Engine {
     static Engine* current();
 
     void frame(float deltaSeconds);
+    bool inFrame() const { return inFrame_; }  // inside frame(), its end-of-frame work included
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
@@ -204,6 +205,7 @@ class Engine {
     std::uint64_t nextId_ = 1;
     int buildDepth_ = 0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
     bool needsCompact_ = false;
 };
 

@@ -1,5 +1,10 @@
 #include "platform/core/Object.h"
 
+#include <cxxabi.h>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Log.h"
@@ -10,6 +15,11 @@ Object::Object(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {}
 
 Object::~Object() {
+#ifndef NDEBUG
+    lifeToken()->what = "object '" + name_ + "'";
+    for (auto& c : components_)
+        c->lifeToken()->what = c->debugName();
+#endif
     // Components go before children so a component's destructor never sees a half-gone tree.
     components_.clear();
     children_.clear();
@@ -120,6 +130,37 @@ void Object::attach(std::unique_ptr<Component> component, std::uint8_t phases) {
     engine_->registerComponent(c);
     if (activeInHierarchy_)
         engine_->activate(c);
+}
+
+std::string Component::debugName() const {
+    int status = 0;
+    char* type = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string name =
+        "component " + std::string(status == 0 && type != nullptr ? type : typeid(*this).name());
+    std::free(type);
+    if (object_ != nullptr)
+        name += " of '" + object_->name() + "'";
+    return name;
+}
+
+void emptyRefAccess(const LifeToken* token) {
+#ifndef NDEBUG
+    if (token != nullptr) {
+        std::fprintf(stderr,
+                     "ew::Ref: -> or * on a handle to %s, which was destroyed. Check the handle "
+                     "first (if (auto* p = ref.get())) where its target may be gone.\n",
+                     token->what.empty() ? "a destroyed target" : token->what.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "ew::Ref: -> or * on a handle that was never set. Set it where the object "
+                     "is built, or check it first (if (auto* p = ref.get())).\n");
+    }
+#else
+    (void)token;
+    std::fprintf(stderr, "ew::Ref: -> or * on an empty handle\n");
+#endif
+    std::fflush(stderr);
+    std::abort();
 }
 
 }  // namespace ew

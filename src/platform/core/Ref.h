@@ -1,13 +1,24 @@
 #pragma once
 // Handles that turn empty when their target is destroyed. Objects and components own a
 // LifeToken; a Ref keeps the token alive (not the target) and checks it on every access.
+// Debug and sanitizer builds stop at -> or * on an empty handle, naming what it pointed at;
+// release builds do not check there (use get() or the bool test where a target may be gone).
 #include <memory>
+#ifndef NDEBUG
+#include <string>
+#endif
 
 namespace ew {
 
 struct LifeToken {
     bool alive = true;
+#ifndef NDEBUG
+    std::string what;  // what the target was, set when it goes
+#endif
 };
+
+// Stops the program: -> or * on a handle whose target is gone (or that was never set).
+[[noreturn]] void emptyRefAccess(const LifeToken* token);
 
 // Base for anything a Ref can point at.
 class Tracked {
@@ -41,8 +52,8 @@ class Ref {
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const { return (token_ && token_->alive) ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     explicit operator bool() const { return get() != nullptr; }
     void reset() {
         token_.reset();
@@ -52,6 +63,14 @@ class Ref {
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
   private:
+    T* checked() const {
+#ifndef NDEBUG
+        if (get() == nullptr)
+            emptyRefAccess(token_.get());
+#endif
+        return get();
+    }
+
     std::shared_ptr<LifeToken> token_;
     T* ptr_ = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "platform/core/SceneManager.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/core/Engine.h"
 #include "platform/services/Log.h"
 
@@ -57,6 +60,17 @@ bool SceneManager::loadScene(int buildIndex) {
 }
 
 bool SceneManager::loadSceneNow(std::string_view name) {
+#ifndef NDEBUG
+    if (engine_.inFrame()) {
+        // The running frame still walks the objects this load would delete.
+        std::fprintf(stderr,
+                     "SceneManager: loadSceneNow(\"%.*s\") inside a frame. Use loadScene, which "
+                     "loads at the end of the frame; loadSceneNow is for start-up and tests.\n",
+                     static_cast<int>(name.size()), name.data());
+        std::fflush(stderr);
+        std::abort();
+    }
+#endif
     if (!loadScene(name))
         return false;
     performPendingLoad();

@@ -26,7 +26,8 @@ class SceneManager {
     // False (and a log line) for an unknown scene; otherwise the load happens at frame end.
     bool loadScene(std::string_view name);
     bool loadScene(int buildIndex);
-    // Loads at once; for start-up and tests, never from inside a frame.
+    // Loads at once; for start-up and tests, never from inside a frame (debug and sanitizer
+    // builds stop there, naming the scene).
     bool loadSceneNow(std::string_view name);
 
     const std::string& activeSceneName() const { return activeName_; }

@@ -1,0 +1,38 @@
+#include "scenes/enemies/EnemyPrefabKit.h"
+
+#include "enemies/RampCartEnemyScript.h"
+#include "enemies/RampHitTrigger.h"
+#include "platform/physics/BoxCollider.h"
+#include "scenes/models/EnemyModels.h"
+
+namespace game::enemy_prefabs {
+
+using ew::Object;
+using ew::Vec3;
+
+void buildRampCart(Object& o, const EnemyPlacement& placement, const Settings& s, Object& target) {
+    o.setTag("Enemy");
+    models::RampCartParts m = models::buildRampCart(o);
+    o.addComponent<ew::BoxCollider>(Vec3{2, m.height, 3}, Vec3{0, m.height * 0.5f, 0});
+    addEnemyStats(o, placement);
+    addDissolve(o, s);
+    Object& trig = child(o, "HitTrigger", {0, 0.8f, 1.8f});
+    auto& box = trig.addComponent<ew::BoxCollider>(Vec3{2.2f, 1.6f, 1.2f});
+    box.setTrigger(true);
+    trig.addComponent<RampHitTrigger>();
+    auto& cart = o.addComponent<RampCartEnemyScript>();
+    cart.target = target;
+    cart.Damage = s.whole("Damage", 10, 0, 1000);
+    cart.speed = s.num("speed", 5, 0, 50);
+    cart.Range = s.num("Range", 10, 0, 200);
+    cart.StopDistance = s.num("StopDistance", 2, 0, 50);
+    cart.blowSpeed = s.num("blowSpeed", 2, 0, 1000);
+    cart.ObjectsToBlow = looseParts(m.looseParts);
+    cart.ExplosionParticles = explosionChild(o, 1);
+    cart.FlatMaterial = flatMaterial();
+    cart.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
+    if (!placement.coin)
+        cart.Coin.reset();
+}
+
+}  // namespace game::enemy_prefabs
