@@ -359,9 +359,9 @@ void BM_StressWorld_Plain(benchmark::State& s) {
     runSteps<PlainScene>(s, kStress);
 }
 
-#define EW_PHYSICS_CASE(fn, sizes)           \
+#define EW_PHYSICS_CASE(fn, sizes)          \
     BENCHMARK(fn)                           \
-        ->Iterations((sizes).steps)          \
+        ->Iterations((sizes).steps)         \
         ->Repetitions(5)                    \
         ->ComputeStatistics("min", minimum) \
         ->Unit(benchmark::kMillisecond)     \

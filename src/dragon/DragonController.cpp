@@ -175,7 +175,7 @@ void DragonController::UpdateHealthBar() {
     PlayerStats* s = stats();
     const int current = s != nullptr ? s->CurrentHealth : 0;
     ew::Log::debug("current: " + std::to_string(current) +
-                  "    Max: " + std::to_string(GameConstants::PlayerMaxHealth));
+                   "    Max: " + std::to_string(GameConstants::PlayerMaxHealth));
     if (s != nullptr)
         showDragonHealth(current, GameConstants::PlayerMaxHealth);
 }

@@ -297,50 +297,50 @@ void buildLayout(Object& level, std::size_t index, ew::ui::Image& gauge) {
 
 // ---- the car ----
 
-ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& spec, Vec3 position, float yaw,
+ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& carData, Vec3 position, float yaw,
                             ew::ui::Image* gauge) {
     ew::Engine& e = parent.engine();
     Object& car = e.createObject("Car", &parent);
     car.setTag("Player");
     car.transform().setPosition(position);
     car.transform().setRotation(Quat::euler(0, yaw, 0));
-    car.addComponent<ew::BoxCollider>(spec.bodySize);
-    auto& rb = car.addComponent<ew::RigidBody>(spec.mass);
-    rb.setDrag(spec.drag);
+    car.addComponent<ew::BoxCollider>(carData.bodySize);
+    auto& rb = car.addComponent<ew::RigidBody>(carData.mass);
+    rb.setDrag(carData.drag);
     rb.setAngularDrag(0.5f);
 
     models::CarLook look;
-    look.paint = spec.color;
-    look.size = spec.bodySize;
+    look.paint = carData.color;
+    look.size = carData.bodySize;
     const models::CarParts parts = models::buildCarBody(car, look);
 
     auto& c = car.addComponent<CarController>();
     c.m_rigidbody = rb;
     c.petrol = gauge;
     c.HeadLights = parts.headLights;
-    c.maxBrakeTorque = spec.maxBrakeTorque;
-    c.maxSteeringAngle = spec.maxSteeringAngle;
-    c.engine.maxRpm = spec.maxRpm;
-    c.engine.minRpm = spec.minRpm;
-    c.engine.powerArray = spec.powerArray;
-    c.engine.hasTurbine = spec.hasTurbine;
-    c.engine.turbine.maxRpm = spec.turbineMaxRpm;
-    c.engine.turbine.startRpm = spec.turbineStartRpm;
-    c.engine.turbine.spinupSpeedMod = spec.turbineSpinup;
-    c.engine.turbine.powerModifier = spec.turbinePower;
-    c.transmission.gearRatios = spec.gearRatios;
-    c.transmission.finalGearRatio = spec.finalGearRatio;
-    c.transmission.shiftUpRpm = spec.shiftUpRpm;
-    c.transmission.shiftDownRpm = spec.shiftDownRpm;
+    c.maxBrakeTorque = carData.maxBrakeTorque;
+    c.maxSteeringAngle = carData.maxSteeringAngle;
+    c.engine.maxRpm = carData.maxRpm;
+    c.engine.minRpm = carData.minRpm;
+    c.engine.powerArray = carData.powerArray;
+    c.engine.hasTurbine = carData.hasTurbine;
+    c.engine.turbine.maxRpm = carData.turbineMaxRpm;
+    c.engine.turbine.startRpm = carData.turbineStartRpm;
+    c.engine.turbine.spinupSpeedMod = carData.turbineSpinup;
+    c.engine.turbine.powerModifier = carData.turbinePower;
+    c.transmission.gearRatios = carData.gearRatios;
+    c.transmission.finalGearRatio = carData.finalGearRatio;
+    c.transmission.shiftUpRpm = carData.shiftUpRpm;
+    c.transmission.shiftDownRpm = carData.shiftDownRpm;
     c.lights.rearLeft = parts.rearLeft;
     c.lights.rearRight = parts.rearRight;
     c.lights.reverseLeft = parts.reverseLeft;
     c.lights.reverseRight = parts.reverseRight;
     c.sound.seed = 0x9E3779B9u ^ static_cast<std::uint32_t>(std::fabs(position.x * 7 + position.z));
 
-    const float wheelTop = -spec.bodySize.y * 0.5f + 0.25f;
+    const float wheelTop = -carData.bodySize.y * 0.5f + 0.25f;
     int n = 0;
-    for (const AxleSpec& a : spec.axles) {
+    for (const AxleSpec& a : carData.axles) {
         AxleInfo axle;
         axle.motor = a.motor;
         axle.steering = a.steering;
@@ -386,7 +386,7 @@ ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& spec, Vec3 positi
     es.playOnEnable = true;
     es.volume = 0.4f;
     c.engine.sound = es;
-    if (spec.hasTurbine) {
+    if (carData.hasTurbine) {
         Object& turboSound = e.createObject("TurboSound", &car);
         auto& ts = turboSound.addComponent<ew::AudioSource>();
         ts.clip = CarClips::get().turbo;
@@ -397,16 +397,16 @@ ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& spec, Vec3 positi
     }
     car.addComponent<gameOverManager>();
     car.addComponent<fuelincrease>();
-    if (spec.headlights)
+    if (carData.headlights)
         c.HeadLightsOn();
     return car;
 }
 
-float carRestHeight(const CarSpec& spec) {
+float carRestHeight(const CarSpec& carData) {
     float lowest = 0;
-    for (const AxleSpec& a : spec.axles)
+    for (const AxleSpec& a : carData.axles)
         lowest = std::max(lowest, a.radius + a.suspension * 0.6f + 0.1f);
-    return lowest + spec.bodySize.y * 0.5f;
+    return lowest + carData.bodySize.y * 0.5f;
 }
 
 namespace {

@@ -26,12 +26,12 @@ struct DrivingCatalog {
 const DrivingCatalog& drivingCatalog();
 void setDrivingLevelFolder(const std::string& folder);
 
-// A drivable car of the spec under `parent`: body, wheels, lamps, smoke, sounds, and the car's
-// components (CarController and the crate and fuel triggers). `gauge` is its petrol gauge.
-ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& spec, Vec3 position, float yaw,
+// A drivable car built from `carData` under `parent`: body, wheels, lamps, smoke, sounds, and the
+// car's components (CarController and the crate and fuel triggers). `gauge` is its petrol gauge.
+ew::Object& buildDrivingCar(ew::Object& parent, const CarSpec& carData, Vec3 position, float yaw,
                             ew::ui::Image* gauge);
 // Height of the body's centre above flat ground for a car that settles from there.
-float carRestHeight(const CarSpec& spec);
+float carRestHeight(const CarSpec& carData);
 
 void buildDrivingScene(ew::Engine& engine);
 void buildCarLevelSelection(ew::Engine& engine);

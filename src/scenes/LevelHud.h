@@ -37,7 +37,7 @@ struct LevelHud {
     ew::Ref<ew::ui::Image> fireBacking;
     ew::Ref<ew::ui::Text> fireLabel;
     ew::Ref<ew::ui::Image> hitMarker;  // an arrow at the screen's edge toward a hit
-    ew::Ref<ew::Object> hintPanel;  // the first play's hint
+    ew::Ref<ew::Object> hintPanel;     // the first play's hint
     ew::Ref<ew::ui::Text> hintText;
     ew::Ref<ew::ui::Image> fireMeter;
     ew::Ref<ew::ui::Button> diveButton;

@@ -292,7 +292,7 @@ UpgradeScreenUi buildUpgradeScreen(Object& canvas) {
     auto& row = rowObject.addComponent<ew::ui::CardRow>();
     row.pitch = 560;
     for (std::size_t i = 0; i < std::size(kCards); ++i) {
-        const CardSpec& spec = kCards[i];
+        const CardSpec& cardSpec = kCards[i];
         const std::string n = std::to_string(i);
         ew::ui::Image& cardImage =
             image(rowObject, "Card" + n, at({0.5f, 0.5f}, {0, 0}, {480, 420}), colors::kPanel,
@@ -313,22 +313,22 @@ UpgradeScreenUi buildUpgradeScreen(Object& canvas) {
         lockMark(xpLock, "Lock", 56).getComponent<ew::ui::UIRect>()->anchoredPosition = {-160, 0};
         label(xpLock, "Needs", "Needs " + std::to_string(u.store->RequiredXP[i]) + " XP", stretch(),
               26);
-        label(card, "Name", spec.name, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 18}, {-30, 50}}, 34).color =
-            colors::kGold;
-        image(card, "Art", at({0.5f, 0}, {0, 150}, {140, 140}), Color::white(), spec.sprite)
+        label(card, "Name", cardSpec.name, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 18}, {-30, 50}}, 34)
+            .color = colors::kGold;
+        image(card, "Art", at({0.5f, 0}, {0, 150}, {140, 140}), Color::white(), cardSpec.sprite)
             .raycastTarget = false;
-        label(card, "Stat", spec.stat, at({0, 0}, {110, 262}, {160, 36}), 24,
+        label(card, "Stat", cardSpec.stat, at({0, 0}, {110, 262}, {160, 36}), 24,
               TextAlignment::MiddleLeft);
         // The bar: green is the upgraded strength, red (child 0) the present one over it.
         ew::ui::Image& green =
             image(card, "StatBar", {{0, 0}, {0, 0}, {0, 0.5f}, {200, 262}, {240, 22}},
                   colors::kGreen, "pill");
         green.fillMethod = ew::ui::FillMethod::Horizontal;
-        green.setFillAmount(spec.after);
+        green.setFillAmount(cardSpec.after);
         green.raycastTarget = false;
         ew::ui::Image& red = image(green.object(), "Base", stretch(), colors::kRed, "pill");
         red.fillMethod = ew::ui::FillMethod::Horizontal;
-        red.setFillAmount(spec.before);
+        red.setFillAmount(cardSpec.before);
         red.raycastTarget = false;
         green.object().addComponent<EnhanceBar>();
         u.store->UpdateObjects.emplace_back(&card);

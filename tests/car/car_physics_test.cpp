@@ -24,18 +24,19 @@ class FlatGroundCar : public ::testing::Test {
         ground.transform().setPosition({-100, 0, -1000});
         ground.addComponent<ew::HeightFieldCollider>().setHeights(
             101, 1001, 2, std::vector<float>(101 * 1001, 0.0f));
-        spec.axles = {AxleSpec{}, AxleSpec{}};
-        spec.axles[0].z = 1.35f;
-        spec.axles[0].halfTrack = 0.9f;
-        spec.axles[0].motor = false;
-        spec.axles[0].steering = true;
-        spec.axles[0].steerCoeff = 1;
-        spec.axles[1].z = -1.3f;
-        spec.axles[1].halfTrack = 0.9f;
-        spec.drag = 0.16f;
-        spec.mass = 1350;
+        carData.axles = {AxleSpec{}, AxleSpec{}};
+        carData.axles[0].z = 1.35f;
+        carData.axles[0].halfTrack = 0.9f;
+        carData.axles[0].motor = false;
+        carData.axles[0].steering = true;
+        carData.axles[0].steerCoeff = 1;
+        carData.axles[1].z = -1.3f;
+        carData.axles[1].halfTrack = 0.9f;
+        carData.drag = 0.16f;
+        carData.mass = 1350;
         ew::Object& root = t.make("Vehicle");
-        ew::Object& body = buildDrivingCar(root, spec, {0, carRestHeight(spec), -900}, 0, nullptr);
+        ew::Object& body =
+            buildDrivingCar(root, carData, {0, carRestHeight(carData), -900}, 0, nullptr);
         car = body.getComponent<CarController>();
         rb = body.getComponent<ew::RigidBody>();
         steps(100);  // settle on the wheels
@@ -47,7 +48,7 @@ class FlatGroundCar : public ::testing::Test {
     float forwardSpeed() const { return car->velocity; }
 
     ew::test::TestEngine t;
-    CarSpec spec;
+    CarSpec carData;
     CarController* car = nullptr;
     ew::RigidBody* rb = nullptr;
 };

@@ -1,3 +1,3 @@
 #pragma once
-#include "platform/core/Engine.h"
 #include "low/Low.h"
+#include "platform/core/Engine.h"
