@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -390,7 +391,15 @@ void RemoteConfig::loadCache() {
     try {
         const json doc = json::parse(text.str());
         const json& values = doc.at("values");
-        const std::int64_t time = doc.at("fetch_time").get<std::int64_t>();
+        // A real number out of range would not convert (undefined behaviour), so only whole
+        // numbers that fit are read.
+        const json& stamp = doc.at("fetch_time");
+        if (!stamp.is_number_integer() ||
+            (stamp.is_number_unsigned() &&
+             stamp.get<std::uint64_t>() >
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
+            throw std::runtime_error("fetch_time is not a whole number of seconds");
+        const std::int64_t time = stamp.get<std::int64_t>();
         // The stored texts go through the same checks as a fetched body.
         json typed = json::object();
         for (const KeySpec& k : keys_) {
