@@ -5,6 +5,7 @@
 #include "app/AutoplayPlanner.h"
 #include "app/ControlFeeder.h"
 #include "app/LevelView.h"
+#include "app/RunBot.h"
 #include "combat/PlayerStats.h"
 #include "game_state/GameConstants.h"
 #include "game_state/GameHandler.h"
@@ -165,12 +166,7 @@ AutoplaySummary playLevel(ew::Engine& engine, int level, const AutoplaySettings&
     game::pickLevel(engine, level);
     engine.scenes().loadSceneNow(game::scene_names::kLevels);
     Autoplay bot(level, settings);
-    while (!bot.finished() && !engine.quitRequested()) {
-        bot.beforeFrame(engine);
-        if (bot.finished())
-            break;
-        engine.frame(dt);
-    }
+    runBot(engine, bot, dt);
     return bot.summary();
 }
 
