@@ -9,14 +9,13 @@
 #include "combat/PlayerStats.h"
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UIRect.h"
 #include "scenes/HitMarkers.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -25,12 +24,8 @@ namespace {
 class Markers : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-        GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, 1);
         t.step();
         lm = LevelManager::instance();
         markers = t->findFirst<HitMarkers>();
