@@ -16,6 +16,7 @@
 #include "platform/ui/UIRect.h"
 #include "scenes/HitMarkers.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SceneDriver.h"
 #include "scenes/SceneRegistry.h"
 #include "support/TestEngine.h"
 
@@ -25,14 +26,8 @@ namespace {
 class Markers : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-        GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
-        t.step();
-        lm = LevelManager::instance();
+        lm = loadLevelScene(t, 1);
+        ASSERT_NE(lm, nullptr);
         markers = t->findFirst<HitMarkers>();
         ASSERT_NE(markers, nullptr);
     }
