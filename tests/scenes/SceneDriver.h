@@ -4,8 +4,6 @@
 #include <string>
 
 #include "game_state/GameConstants.h"
-#include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/services/WebOpener.h"
@@ -14,19 +12,6 @@
 #include "support/TestEngine.h"
 
 namespace game {
-
-// The level scene with level `level` (from 1) picked, after its first frame: the game's
-// systems, scenes and experience keeper as a launch makes them.
-inline LevelManager* loadLevelScene(ew::test::TestEngine& t, int level) {
-    GameConstants::reset();
-    addGameSystems(t.engine(), false);
-    registerGameScenes(t.engine());
-    GameConstants::levelIndex = level - 1;
-    t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = level;
-    t->scenes().loadSceneNow("GamePlayTPS");
-    t.step();
-    return LevelManager::instance();
-}
 
 // The game's own scenes, driven by clicks on named elements as a player would.
 class SceneDriver : public ::testing::Test {

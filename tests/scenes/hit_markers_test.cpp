@@ -9,15 +9,13 @@
 #include "combat/PlayerStats.h"
 #include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UIRect.h"
 #include "scenes/HitMarkers.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneDriver.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -26,8 +24,10 @@ namespace {
 class Markers : public ::testing::Test {
   protected:
     void SetUp() override {
-        lm = loadLevelScene(t, 1);
-        ASSERT_NE(lm, nullptr);
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, 1);
+        t.step();
+        lm = LevelManager::instance();
         markers = t->findFirst<HitMarkers>();
         ASSERT_NE(markers, nullptr);
     }

@@ -19,8 +19,8 @@
 #include "platform/ui/Graphic.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MeleeFeedback.h"
-#include "scenes/SceneDriver.h"
 #include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -29,7 +29,10 @@ namespace {
 class Melee : public ::testing::Test {
   protected:
     void SetUp() override {
-        lm = loadLevelScene(t, 1);
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, 1);
+        t.step();
+        lm = LevelManager::instance();
         ASSERT_NE(lm, nullptr);
         lm->ChangeMode();
         t.step();
