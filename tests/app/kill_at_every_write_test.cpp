@@ -3,9 +3,11 @@
 // was saved must be sound: the file passes its check, nothing was moved aside, the operation's
 // keys are all there or none, and no value stands anywhere but before or after the operation.
 //
-// The settings store is killed at each pwrite64 (SQLite writes through it alone); the
-// remote-config cache at each write, fsync and rename of its file and its temporary file.
+// The settings store is killed at each pwrite64 and ftruncate (SQLite writes through those
+// alone); the remote-config cache at each write, fsync and rename of its file and its temporary
+// file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,14 +70,38 @@ std::map<std::string, int> countCalls(const fs::path& traceFile,
     return n;
 }
 
-// Runs job(1..count), a few at a time; returns the non-empty answers.
-std::vector<std::string> runEach(int count, const std::function<std::string(int)>& job) {
+// A kill point: the n-th call of one system call.
+struct Point {
+    std::string call;
+    int n;
+    std::string name() const { return call + " " + std::to_string(n); }
+    std::vector<std::string> inject() const {
+        return {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)};
+    }
+};
+
+std::vector<Point> pointsOf(const std::map<std::string, int>& counts) {
+    std::vector<Point> points;
+    for (const auto& [call, n] : counts) {
+        for (int i = 1; i <= n; ++i)
+            points.push_back({call, i});
+    }
+    return points;
+}
+
+// Runs job(point, k) for every point (k counts from 1), a few at a time; returns the non-empty
+// answers, each with its point.
+std::vector<std::string> killAtEach(const std::vector<Point>& points,
+                                    const std::function<std::string(const Point&, int)>& job) {
     const unsigned parallel = std::max(2u, std::min(6u, std::thread::hardware_concurrency() / 2));
     std::vector<std::future<std::string>> pending;
     std::vector<std::string> failures;
-    for (int n = 1; n <= count; ++n) {
-        pending.push_back(std::async(std::launch::async, job, n));
-        if (pending.size() >= parallel || n == count) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        pending.push_back(std::async(std::launch::async, [&, k] {
+            const std::string why = job(points[k], static_cast<int>(k + 1));
+            return why.empty() ? why : "kill at " + points[k].name() + ": " + why;
+        }));
+        if (pending.size() >= parallel || k + 1 == points.size()) {
             for (auto& f : pending) {
                 std::string why = f.get();
                 if (!why.empty())
@@ -99,6 +125,9 @@ struct StoreOperation {
     std::vector<std::string> args;                        // besides --headless --data-dir
     std::vector<std::string> keys;                        // the operation's batch
     const char* referenceOutput;                          // the reference run prints it
+    // Commits an earlier run left in the write-ahead log, past the point where the next commit
+    // copies the log into the file and the next after it cuts the log short.
+    int logCommits = 0;
 };
 
 std::string input(const char* name) {
@@ -120,17 +149,21 @@ std::vector<StoreOperation> storeOperations() {
         {"unlockedlevels", 1},
         // Today, so no daily gift joins the run.
         {"LastDateTime", std::string("2026-03-06T09:00:00")}};
+    const std::vector<std::pair<std::string, SeedValue>> levelEndSeed = {
+        {"coins", 30},     {"XP", 10},          {"unlockedlevels", 1},
+        {"currentXP", 10}, {"currentLevel", 1}, {"MaxLevelCap", 100}};
     return {
         {"a level end",
-         {{"coins", 30},
-          {"XP", 10},
-          {"unlockedlevels", 1},
-          {"currentXP", 10},
-          {"currentLevel", 1},
-          {"MaxLevelCap", 100}},
+         levelEndSeed,
          {"--level", "1", "--autoplay"},
          {"coins", "XP", "unlockedlevels", "currentXP", "currentLevel", "MaxLevelCap"},
          "\"outcome\": \"complete\""},
+        {"a level end after a long log",
+         levelEndSeed,
+         {"--level", "1", "--autoplay"},
+         {"coins", "XP", "unlockedlevels", "currentXP", "currentLevel", "MaxLevelCap"},
+         "\"outcome\": \"complete\"",
+         100},
         {"a purchase",
          returning,
          {"--ads-sim", noAds, "--local-time", "2026-03-06T10:00:00", "--input",
@@ -145,18 +178,38 @@ std::vector<StoreOperation> storeOperations() {
     };
 }
 
+// Each commit changes "MaxLevelCap" and the next changes it back, so the values stay the seed's.
+void leaveLongLog(const fs::path& dir, int commits) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    // As a run killed after many saves leaves it: nothing copied into the file yet.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (int i = 0; i < commits; ++i) {
+        const std::string sql = std::string("UPDATE settings SET value = value ") +
+                                (i % 2 == 0 ? "+ 1" : "- 1") + " WHERE key = 'MaxLevelCap'";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+}
+
 void seed(const fs::path& dir, const StoreOperation& op) {
     fs::create_directories(dir);
     if (op.seed.empty())
         return;
-    auto store = ew::SettingsStore::open(dir);
-    ew::SettingsStore::Batch batch(*store);
-    for (const auto& [key, value] : op.seed) {
-        if (const int* i = std::get_if<int>(&value))
-            store->setInt(key, *i);
-        else
-            store->setString(key, std::get<std::string>(value));
+    {
+        auto store = ew::SettingsStore::open(dir);
+        ew::SettingsStore::Batch batch(*store);
+        for (const auto& [key, value] : op.seed) {
+            if (const int* i = std::get_if<int>(&value))
+                store->setInt(key, *i);
+            else
+                store->setString(key, std::get<std::string>(value));
+        }
     }
+    if (op.logCommits > 0)
+        leaveLongLog(dir, op.logCommits);
 }
 
 // What the folder holds, or a reason why it is not sound.
@@ -236,34 +289,35 @@ TEST_P(KillAtEveryWrite, SavesTheOperationWholeOrNotAtAll) {
     };
 
     // The reference run counts the writes and gives the state after the operation.
+    // Reading opens the store, which copies the log into the file: the state before is read
+    // from a folder of its own.
+    std::string problem;
+    seed(root / "before", op);
+    const Snapshot before = read(root / "before", problem);
+    ASSERT_TRUE(problem.empty()) << problem;
     const fs::path reference = root / "reference";
     seed(reference, op);
-    std::string problem;
-    const Snapshot before = read(reference, problem);
     const fs::path traceFile = root / "writes.txt";
-    const auto run = ew::test::runProgram(
-        joined(strace({"-e", "trace=pwrite64"}, traceFile.string()), gameRun(reference)), 120);
+    const std::vector<std::string> onStore = {"-e", "trace=pwrite64,ftruncate"};
+    const auto run =
+        ew::test::runProgram(joined(strace(onStore, traceFile.string()), gameRun(reference)), 120);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     if (op.referenceOutput != nullptr) {
         ASSERT_NE(run.out.find(op.referenceOutput), std::string::npos) << run.out;
     }
-    const int writes = countCalls(traceFile, {"pwrite64"})["pwrite64"];
-    ASSERT_GT(writes, 0);
+    const std::vector<Point> points = pointsOf(countCalls(traceFile, {"pwrite64", "ftruncate"}));
+    ASSERT_FALSE(points.empty());
     const Snapshot after = read(reference, problem);
     ASSERT_TRUE(problem.empty()) << problem;
     ASSERT_TRUE(std::any_of(op.keys.begin(), op.keys.end(), [&](const auto& key) {
         return valueOf(after, key) != valueOf(before, key);
     })) << "the operation changed nothing";
 
-    const auto failures = runEach(writes, [&](int n) -> std::string {
-        const fs::path dir = root / ("kill-" + std::to_string(n));
+    const auto failures = killAtEach(points, [&](const Point& point, int k) {
+        const fs::path dir = root / ("kill-" + std::to_string(k));
         seed(dir, op);
         const auto r = ew::test::runProgram(
-            joined(strace({"-e", "trace=pwrite64", "-e",
-                           "inject=pwrite64:signal=KILL:when=" + std::to_string(n)},
-                          "/dev/null"),
-                   gameRun(dir)),
-            120);
+            joined(strace(joined(onStore, point.inject()), "/dev/null"), gameRun(dir)), 120);
         std::string why;
         if (r.exitCode != 128 + 9)
             why = "not killed (exit " + std::to_string(r.exitCode) + "); ";
@@ -271,10 +325,10 @@ TEST_P(KillAtEveryWrite, SavesTheOperationWholeOrNotAtAll) {
         const Snapshot seen = read(dir, p);
         why += p + judge(seen, before, after, op.keys);
         fs::remove_all(dir);
-        return why.empty() ? std::string() : "kill at write " + std::to_string(n) + ": " + why;
+        return why;
     });
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
-    RecordProperty("writes", writes);
+    RecordProperty("points", static_cast<int>(points.size()));
     fs::remove_all(root);
 }
 
@@ -305,7 +359,7 @@ const std::vector<ew::remote::KeySpec> kCacheKeys = {
 CacheState readCache(const fs::path& file) {
     CacheState s;
     if (!fs::exists(file)) {
-        s.problem = "the cache is gone";
+        s.problem = "the cache is gone; ";
         return s;
     }
     ew::LogCapture capture;
@@ -317,7 +371,7 @@ CacheState readCache(const fs::path& file) {
             s.values[k.key] = client.GetValue(k.key).StringValue();
     }
     if (capture.containsSubstring("damaged"))
-        s.problem = "read as damaged";
+        s.problem = "read as damaged; ";
     return s;
 }
 
@@ -370,19 +424,12 @@ TEST(KillAtEveryCacheWrite, TheFetchedValuesReplaceTheOldOnesWholeOrNotAtAll) {
     const std::map<std::string, int> counts = countCalls(traceFile, calls);
     ASSERT_GT(counts.count("write"), 0u);
 
-    std::vector<std::pair<std::string, int>> points;
-    for (const auto& [call, n] : counts) {
-        for (int i = 1; i <= n; ++i)
-            points.emplace_back(call, i);
-    }
-    const auto failures = runEach(static_cast<int>(points.size()), [&](int k) -> std::string {
-        const auto& [call, n] = points[static_cast<std::size_t>(k - 1)];
+    const std::vector<Point> points = pointsOf(counts);
+    const auto failures = killAtEach(points, [&](const Point& point, int k) {
         const fs::path dir = root / ("kill-" + std::to_string(k));
         const fs::path file = seedCache(dir);
-        std::vector<std::string> filter = onCache(file);
-        filter.push_back("-e");
-        filter.push_back("inject=" + call + ":signal=KILL:when=" + std::to_string(n));
-        const auto r = ew::test::runProgram(joined(strace(filter, "/dev/null"), gameRun(dir)), 120);
+        const auto r = ew::test::runProgram(
+            joined(strace(joined(onCache(file), point.inject()), "/dev/null"), gameRun(dir)), 120);
         std::string why;
         if (r.exitCode != 128 + 9)
             why = "not killed (exit " + std::to_string(r.exitCode) + "); ";
@@ -395,8 +442,7 @@ TEST(KillAtEveryCacheWrite, TheFetchedValuesReplaceTheOldOnesWholeOrNotAtAll) {
         if ((seen.values == before.values) != (seen.fetchTime == before.fetchTime))
             why += "the fetch time does not belong to the values; ";
         fs::remove_all(dir);
-        return why.empty() ? std::string()
-                           : "kill at " + call + " " + std::to_string(n) + ": " + why;
+        return why;
     });
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     RecordProperty("points", static_cast<int>(points.size()));
