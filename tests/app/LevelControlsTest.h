@@ -2,11 +2,9 @@
 // Level 1 loaded headless, for tests of what reaches the level's controls.
 #include <gtest/gtest.h>
 
-#include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace app {
@@ -14,12 +12,8 @@ namespace app {
 class LevelControlsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game::GameConstants::reset();
-        game::addGameSystems(t.engine(), false);
-        game::registerGameScenes(t.engine());
-        game::GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<game::XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, 1);
         t.step(2);
         lm = game::LevelManager::instance();
         ASSERT_NE(lm, nullptr);

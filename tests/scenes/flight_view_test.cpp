@@ -6,15 +6,13 @@
 #include <cmath>
 
 #include "combat/EnemyStats.h"
-#include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "scenes/GroundRing.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -23,12 +21,8 @@ namespace {
 class FlightView : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-        GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, 1);
         t.step();
         lm = LevelManager::instance();
         ASSERT_NE(lm, nullptr);
