@@ -24,6 +24,9 @@ constexpr Rgb kWhite{1, 1, 1};
 constexpr Rgb kMeterGreen{0, 1, 0};
 constexpr Rgb kGreyFlame{0.45f, 0.41f, 0.18f};  // the flame icon under its off tint
 
+// The top bar lies below the strip kept free for the menu's banner.
+constexpr int kTopBar = 96;
+
 // A point inside an element (off its label), in 1280x720 window pixels.
 struct Spot {
     const char* element;
@@ -45,9 +48,9 @@ const PartShot kShots[] = {
      {},
      150,
      {
-         {"HealthBar (top left)", 180, 40, kRed, 0.06f, true},
-         {"LeaveButton (top right)", 1075, 30, kBlue, 0.06f, true},
-         {"PauseButton (top right)", 1210, 60, kGrey, 0.06f, true},
+         {"HealthBar (top left)", 180, kTopBar + 40, kRed, 0.06f, true},
+         {"LeaveButton (top right)", 1075, kTopBar + 30, kBlue, 0.06f, true},
+         {"PauseButton (top right)", 1210, kTopBar + 60, kGrey, 0.06f, true},
          {"DiveButton (bottom left)", 60, 610, kBlue, 0.06f, true},
          {"FireButton flame, greyed while off", 1170, 625, kGreyFlame, 0.1f, true},
          {"FireMeter, green while ready", 1170, 690, kMeterGreen, 0.06f, true},
@@ -58,9 +61,9 @@ const PartShot kShots[] = {
      {"--start-part", "ground"},
      120,
      {
-         {"HealthBar (top left)", 180, 40, kRed, 0.06f, true},
-         {"LeaveButton (top right)", 1075, 30, kBlue, 0.06f, true},
-         {"PauseButton (top right)", 1210, 60, kGrey, 0.06f, true},
+         {"HealthBar (top left)", 180, kTopBar + 40, kRed, 0.06f, true},
+         {"LeaveButton (top right)", 1075, kTopBar + 30, kBlue, 0.06f, true},
+         {"PauseButton (top right)", 1210, kTopBar + 60, kGrey, 0.06f, true},
          // The knob is see-through over the see-through base: whitish over any ground.
          {"Joystick knob (bottom left)", 170, 550, kWhite, 0.25f, true},
          {"BiteButton (bottom right)", 1160, 650, kRed, 0.06f, true},
