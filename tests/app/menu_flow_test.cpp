@@ -50,6 +50,7 @@ class MenuFlow : public ::testing::Test {
         }
         return out;
     }
+    static void checkWholeGame(const ew::test::GameRun& r, const std::string& dir);
     static int saved(const std::string& dir, const char* key, int fallback = -99) {
         return ew::SettingsStore::open(dir)->getInt(key, fallback);
     }
@@ -117,7 +118,20 @@ TEST_F(MenuFlow, TheDailyGiftComesOnALaterDayOfTheMonthOnce) {
 }
 
 TEST_F(MenuFlow, TheBotCompletesTheWholeGameThroughTheMenus) {
-    const auto r = run({"--autoplay"}, dir_);
+    // Without ads, and with the simulated ads as they come: there an interstitial as a level
+    // starts sends the game to the background, which pauses it, and the bot resumes.
+    const std::string withAds = ew::test::makeTempDir("menu-flow-ads");
+    for (const std::string& dir : {dir_, withAds}) {
+        SCOPED_TRACE(dir == dir_ ? "no ads" : "the ads' defaults");
+        checkWholeGame(dir == dir_
+                           ? run({"--autoplay"}, dir)
+                           : ew::test::runGame({"--headless", "--data-dir", dir, "--autoplay"}),
+                       dir);
+    }
+    std::filesystem::remove_all(withAds);
+}
+
+void MenuFlow::checkWholeGame(const ew::test::GameRun& r, const std::string& dir) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> lines;
     std::istringstream out(r.out);
@@ -132,10 +146,10 @@ TEST_F(MenuFlow, TheBotCompletesTheWholeGameThroughTheMenus) {
         EXPECT_NE(l.find("\"outcome\": \"complete\""), std::string::npos) << l;
     }
     EXPECT_NE(lines.back().find("\"run\": \"complete\""), std::string::npos) << lines.back();
-    EXPECT_EQ(saved(dir_, "unlockedlevels"), 6);
-    EXPECT_EQ(saved(dir_, "tc"), 1);
-    EXPECT_EQ(saved(dir_, "TermsShown"), 1);
-    const auto loaded = scenes(dir_);
+    EXPECT_EQ(saved(dir, "unlockedlevels"), 6);
+    EXPECT_EQ(saved(dir, "tc"), 1);
+    EXPECT_EQ(saved(dir, "TermsShown"), 1);
+    const auto loaded = scenes(dir);
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "Tutorial"), 1);
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "GamePlayTPS"), 5);
     // From the start-up scene, then back from each of the first four levels.

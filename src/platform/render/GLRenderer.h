@@ -7,6 +7,8 @@
 //  5. the interface on top;
 //  6. a requested screenshot, then the buffer swap.
 // Particles are simulated in lateFrame, after the components moved their emitters.
+// Each step is a pass of its own (SurfacePass, ShadowPass, ParticlePass, UiPainter) over the
+// GPU objects in GlResources.
 #include <filesystem>
 #include <functional>
 #include <memory>
