@@ -30,7 +30,6 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Texture.h"
 #include "platform/services/Log.h"
 #include "scenes/ControlsLook.h"
 #include "scenes/Effects.h"
@@ -151,8 +150,10 @@ void buildRivers(Object& level, const std::vector<RiverBed>& beds, const Terrain
 }
 
 // Fields: plots on a grid of cells, some cells with one, each turned its own way.
-constexpr float kFieldCell = 22;       // m
-constexpr float kRowPitch = 1.6f;      // m from furrow to furrow
+constexpr float kFieldCell = 22;   // m
+constexpr float kRowPitch = 1.6f;  // m from furrow to furrow
+constexpr float kRidge = 0.96f;    // of a field's colour, on a ridge and in a trough
+constexpr float kTrough = 0.66f;
 constexpr float kFieldLift = 0.15f;    // m over the drawn ground, under the enemies' rings
 constexpr float kFieldKeepOff = 4.5f;  // m from the flight's track and the ground route
 // Field hues, mixed into the level's grass: a green crop, a brown tilled soil, ripe hay.
@@ -160,31 +161,6 @@ constexpr ew::Color kCrop{0.46f, 0.58f, 0.2f, 1};
 constexpr ew::Color kSoil{0.36f, 0.27f, 0.18f, 1};
 constexpr ew::Color kHay{0.78f, 0.68f, 0.34f, 1};
 constexpr float kTrackHalfWidth = 3;  // m
-
-// Furrows across u, one to a tile: multiplied into a field's colour.
-ew::TextureId fieldRows() {
-    static const ew::TextureId id = [] {
-        constexpr int kSize = 32;
-        ew::Image img;
-        img.width = img.height = kSize;
-        img.rgba.resize(kSize * kSize * 4);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                const float u = static_cast<float>(x) / kSize;
-                const float ridge = 0.5f + 0.5f * std::cos(u * 2 * ew::mathf::kPi);
-                const float speck =
-                    ew::tileableNoise(static_cast<float>(x), static_cast<float>(y), kSize, 41);
-                const float v = 0.66f + 0.3f * ridge + 0.04f * speck;
-                const auto b = static_cast<std::uint8_t>(std::lround(std::fmin(v, 1.0f) * 255));
-                std::uint8_t* px = img.pixel(x, y);
-                px[0] = px[1] = px[2] = b;
-                px[3] = 255;
-            }
-        }
-        return ew::TextureLibrary::add("FieldRows", std::move(img));
-    }();
-    return id;
-}
 
 // 0..1, the same for every point of one cell of the integer grid.
 float cellNoise(float x, float z, std::uint32_t seed) {
@@ -283,22 +259,28 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
                           : pick < 0.45f ? ew::lerp(shape.grass, kSoil, 0.55f)
                                          : ew::lerp(shape.grass, kHay, 0.45f);
             c = shade(c, 0.12f * (cellNoise(fi, fj, 29) - 0.5f));
+            // Furrows in the vertex colours: a column of vertices on every ridge and every
+            // trough, so no texture is needed. Rows of cells across follow the ground.
+            const int columns = 2 * static_cast<int>(std::lround(w / kRowPitch));
             const auto first = static_cast<std::uint32_t>(mesh->vertexCount());
             for (int b = 0; b <= kCells; ++b) {
-                for (int a = 0; a <= kCells; ++a) {
-                    const float lx = w * (static_cast<float>(a) / kCells - 0.5f);
+                for (int a = 0; a <= columns; ++a) {
+                    const float lx =
+                        w * (static_cast<float>(a) / static_cast<float>(columns) - 0.5f);
                     const float lz = d * (static_cast<float>(b) / kCells - 0.5f);
                     Vec3 q = centre + ax * lx + az * lz;
                     q.y = terrain.heightAt(q.x, q.z) + kFieldLift;
-                    mesh->addVertex(q, Vec3::up(), {lx / kRowPitch, lz / kRowPitch}, c);
+                    const float furrow = (a % 2 == 0) ? kRidge : kTrough;
+                    mesh->addVertex(q, Vec3::up(), {},
+                                    ew::Color{c.r * furrow, c.g * furrow, c.b * furrow, 1});
                 }
             }
-            constexpr std::uint32_t kRow = kCells + 1;
+            const auto row = static_cast<std::uint32_t>(columns + 1);
             for (std::uint32_t b = 0; b < kCells; ++b) {
-                for (std::uint32_t a = 0; a < kCells; ++a) {
-                    const std::uint32_t v = first + b * kRow + a;
-                    mesh->addTriangle(v, v + 1, v + kRow + 1);
-                    mesh->addTriangle(v, v + kRow + 1, v + kRow);
+                for (std::uint32_t a = 0; a < static_cast<std::uint32_t>(columns); ++a) {
+                    const std::uint32_t v = first + b * row + a;
+                    mesh->addTriangle(v, v + 1, v + row + 1);
+                    mesh->addTriangle(v, v + row + 1, v + row);
                 }
             }
         }
@@ -308,7 +290,6 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
     mesh->recalculateNormals();
     mesh->markChanged();
     auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
-    material->setMainTexture(fieldRows());
     Object& fields = level.engine().createObject("Fields", &level);
     fields.addComponent<ew::MeshRenderer>(mesh, material);
 }

@@ -52,8 +52,8 @@ TEST_P(GroundFields, PlotsLieOnTheGroundClearOfTheWays) {
     const auto* r = fields->getComponent<ew::MeshRenderer>();
     ASSERT_TRUE(r != nullptr && r->mesh());
     const ew::Mesh& mesh = *r->mesh();
-    constexpr std::size_t kPerPlot = 25;
-    ASSERT_EQ(mesh.vertexCount() % kPerPlot, 0u);
+    // The smallest plot has 15 columns of vertices (its furrows) by 5 rows.
+    constexpr int kSmallestPlot = 75;
     int nearTheFlight = 0;
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
         const ew::Vec3 p = fields->transform().transformPoint(mesh.positions[i]);
@@ -65,10 +65,10 @@ TEST_P(GroundFields, PlotsLieOnTheGroundClearOfTheWays) {
             const float dz = std::fmax(0.0f, std::fabs(p.z - zone.center.z) - zone.size.z * 0.5f);
             ASSERT_GT(std::hypot(dx, dz), 3.9f) << "no field in a river or on its banks";
         }
-        if (i % kPerPlot == 12 && toLine(data.flightPath, p) < 25)
-            ++nearTheFlight;  // the plot's middle, within the flight's view
+        if (toLine(data.flightPath, p) < 25)
+            ++nearTheFlight;  // within the flight's view
     }
-    EXPECT_GE(nearTheFlight, 20) << "enough plots to be seen from the flight";
+    EXPECT_GE(nearTheFlight, 20 * kSmallestPlot) << "enough plots to be seen from the flight";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GroundFields, ::testing::Values(1, 2, 3, 4, 5));
