@@ -38,6 +38,7 @@
 #include "scenes/HitMarkers.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
+#include "scenes/LineProximity.h"
 #include "scenes/Prefabs.h"
 #include "scenes/ResultSummary.h"
 #include "scenes/ReviveOffer.h"
@@ -178,24 +179,6 @@ ew::Color shade(ew::Color c, float by) {
     return ew::Color{c.r * (1 + by), c.g * (1 + by), c.b * (1 + by * 0.5f), 1};
 }
 
-// Flat distance (m) from a point to a line of points.
-float distanceToTrack(const std::vector<Vec3>& line, Vec3 p) {
-    float best = 1e9f;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec3 a = line[i - 1];
-        const Vec3 ab{line[i].x - a.x, 0, line[i].z - a.z};
-        const float len2 = ab.x * ab.x + ab.z * ab.z;
-        if (len2 <= 0)
-            continue;
-        const float t =
-            std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
-        const float dx = p.x - (a.x + ab.x * t);
-        const float dz = p.z - (a.z + ab.z * t);
-        best = std::fmin(best, dx * dx + dz * dz);
-    }
-    return std::sqrt(best);
-}
-
 // A patchwork of ploughed plots on the flats, one mesh over the ground: rows a drawn ground
 // cell could not show, so from the flight's height a field reads as a field on every palette,
 // not as a stretch of bare sand. Kept off the ways, the rivers and the slopes.
@@ -205,6 +188,8 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
     const std::vector<Vec3>& route = data.groundRoute;
     const std::vector<Vec3>& flight = data.flightPath;
     constexpr int kCells = 4;  // per side of a plot
+    const LineProximity nearTrack(flight, kFieldKeepOff);
+    const LineProximity nearRoute(route, kFieldKeepOff);
     auto mesh = std::make_shared<ew::Mesh>();
     const int nx = static_cast<int>(shape.width / kFieldCell);
     const int nz = static_cast<int>(shape.length / kFieldCell);
@@ -222,8 +207,9 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
             const float radius = 0.5f * std::sqrt(w * w + d * d);
             const Vec3 centre{cx, 0, cz};
             // Most cells along the flight, where the player looks down; fewer far off.
-            const float nearWays =
-                std::fmin(distanceToTrack(flight, centre), distanceToTrack(route, centre)) - radius;
+            const float nearWays = std::fmin(LineProximity::flatDistance(flight, centre),
+                                             LineProximity::flatDistance(route, centre)) -
+                                   radius;
             if (pick > (nearWays < 30 ? 0.85f : 0.35f))
                 continue;
             bool wet = false;
@@ -250,8 +236,7 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
             for (int k = 0; k < 9 && !onWay; ++k) {
                 const Vec3 q = centre + ax * (w * 0.5f * static_cast<float>(k % 3 - 1)) +
                                az * (d * 0.5f * static_cast<float>(k / 3 - 1));
-                onWay = distanceToTrack(flight, q) < kFieldKeepOff ||
-                        distanceToTrack(route, q) < kFieldKeepOff;
+                onWay = nearTrack.within(q) || nearRoute.within(q);
             }
             if (onWay)
                 continue;
@@ -321,7 +306,9 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
     }
     const std::vector<Vec3>& route = data.groundRoute;
     const std::vector<Vec3>& flight = data.flightPath;
-    auto colorAt = [&shape, &route, &flight, &beds](Vec3 p, Vec3 n) {
+    const LineProximity onTrack(flight, kTrackHalfWidth);
+    const LineProximity onRoute(route, 3);
+    auto colorAt = [&shape, &onTrack, &onRoute, &beds](Vec3 p, Vec3 n) {
         ew::Color c =
             n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
         // Patches of lighter and darker ground, so the land reads as fields and meadows.
@@ -332,15 +319,14 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
         const float grain = (cellNoise(p.x * 0.5f, p.z * 0.5f, 7) - 0.5f) * 0.10f;
         c = shade(c, patch + grain);
         // The cart track the flight follows, under the dragon's way.
-        const float track = distanceToTrack(flight, p);
-        if (track < kTrackHalfWidth)
+        if (onTrack.within(p))
             c = ew::lerp(c, ew::Color{0.58f, 0.49f, 0.34f, 1}, 0.6f);
         for (const RiverBed& bed : beds) {
             if (p.y < bed.water + 0.4f && outside(bed, p.x, p.z) < kBankWidth)
                 c = ew::lerp(ew::Color{0.62f, 0.55f, 0.38f, 1}, ew::Color{0.3f, 0.26f, 0.2f, 1},
                              (bed.water + 0.4f - p.y) * 0.6f);
         }
-        if (distanceToTrack(route, p) < 3)
+        if (onRoute.within(p))
             c = ew::Color{0.55f, 0.45f, 0.3f, 1};
         return c;
     };
