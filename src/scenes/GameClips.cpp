@@ -15,6 +15,15 @@ using ew::ClipPtr;
 // The recipes; named apart from the fields of GameClips.
 namespace recipe {
 
+using ew::synth::addNoise;
+
+// A noise burst with a seed of its own: every sound's noise differs, and stays the same on every
+// run.
+void addNoise(std::vector<float>& buf, NoiseBurst burst, std::uint32_t seed) {
+    burst.seed = seed;
+    ew::synth::addNoise(buf, burst);
+}
+
 // ---- music ----
 
 ClipPtr levelMusic() {
@@ -61,21 +70,14 @@ ClipPtr levelMusic() {
             if (b % 2 == 0) {
                 addTone(buf, {tb, 0.12f, 120, 45, 0.6f, Wave::Sine, 0.001f, 0.08f, 0.03f});
             } else {
-                NoiseBurst snare{tb, 0.15f, 0.25f, 0.001f, 0.05f, 5000, 2500, 400};
-                snare.seed = static_cast<std::uint32_t>(100 + bar * 4 + b);
-                addNoise(buf, snare);
+                addNoise(buf, {tb, 0.15f, 0.25f, 0.001f, 0.05f, 5000, 2500, 400},
+                         static_cast<std::uint32_t>(100 + bar * 4 + b));  // snare
             }
             for (int h = 0; h < 2; ++h) {
-                NoiseBurst hat{tb + static_cast<float>(h) * beat / 2,
-                               0.04f,
-                               0.06f,
-                               0.0005f,
-                               0.012f,
-                               12000,
-                               0,
-                               6000};
-                hat.seed = static_cast<std::uint32_t>(500 + bar * 8 + b * 2 + h);
-                addNoise(buf, hat);
+                addNoise(buf,
+                         {tb + static_cast<float>(h) * beat / 2, 0.04f, 0.06f, 0.0005f, 0.012f,
+                          12000, 0, 6000},
+                         static_cast<std::uint32_t>(500 + bar * 8 + b * 2 + h));  // hat
             }
         }
     }
@@ -127,9 +129,7 @@ ClipPtr dragonDeath() {
         addTone(buf, {0, 1.5f, 175 * detune, 62 * detune, 0.35f, Wave::Saw, 0.08f, 0.9f, 0.25f,
                       7.0f, 0.03f, 1200});
     }
-    NoiseBurst breath{0, 1.6f, 0.3f, 0.1f, 0.8f, 2200, 350};
-    breath.seed = 7;
-    addNoise(buf, breath);
+    addNoise(buf, {0, 1.6f, 0.3f, 0.1f, 0.8f, 2200, 350}, 7);  // breath
     return finish("DragonDeath", std::move(buf));
 }
 
@@ -139,18 +139,14 @@ ClipPtr archerDeath() {
     addTone(buf, {0, 0.4f, 320, 190, 0.35f, Wave::Saw, 0.01f, 0.25f, 0.1f, 6.0f, 0.02f, 1800});
     addTone(buf, {0, 0.4f, 700, 520, 0.12f, Wave::Sine, 0.01f, 0.2f, 0.1f});
     addTone(buf, {0, 0.4f, 1150, 900, 0.06f, Wave::Sine, 0.01f, 0.2f, 0.1f});
-    NoiseBurst thud{0.3f, 0.2f, 0.25f, 0.002f, 0.05f, 500};
-    thud.seed = 11;
-    addNoise(buf, thud);
+    addNoise(buf, {0.3f, 0.2f, 0.25f, 0.002f, 0.05f, 500}, 11);  // thud
     return finish("ArcherDeath", std::move(buf));
 }
 
 ClipPtr dragonSteps() {
     std::vector<float> buf = silence(0.35f);
     addTone(buf, {0, 0.2f, 75, 42, 0.7f, Wave::Sine, 0.002f, 0.09f, 0.05f});
-    NoiseBurst grit{0, 0.12f, 0.25f, 0.001f, 0.03f, 900, 300};
-    grit.seed = 13;
-    addNoise(buf, grit);
+    addNoise(buf, {0, 0.12f, 0.25f, 0.001f, 0.03f, 900, 300}, 13);  // grit
     return finish("DragonSteps", std::move(buf));
 }
 
@@ -162,12 +158,8 @@ ClipPtr fireBreathLoop() {
     const std::size_t n = samplesFor(length);
     const std::size_t x = samplesFor(overlap);
     std::vector<float> buf(n + x, 0.0f);
-    NoiseBurst roar{0, length + overlap, 0.6f, 0, 0, 900};
-    roar.seed = 21;
-    addNoise(buf, roar);
-    NoiseBurst hiss{0, length + overlap, 0.2f, 0, 0, 5000, 0, 1500};
-    hiss.seed = 22;
-    addNoise(buf, hiss);
+    addNoise(buf, {0, length + overlap, 0.6f, 0, 0, 900}, 21);            // roar
+    addNoise(buf, {0, length + overlap, 0.2f, 0, 0, 5000, 0, 1500}, 22);  // hiss
     // Flicker that repeats exactly once per loop, plus sparse crackles.
     Noise crackle(23);
     const SineTable& table = sine();
@@ -195,12 +187,8 @@ ClipPtr fireBreathLoop() {
 
 ClipPtr dragonFire() {
     std::vector<float> buf = silence(0.9f);
-    NoiseBurst whoosh{0, 0.85f, 0.7f, 0.06f, 0.35f, 600, 3500, 150};
-    whoosh.seed = 31;
-    addNoise(buf, whoosh);
-    NoiseBurst body{0, 0.8f, 0.5f, 0.03f, 0.3f, 400, 200};
-    body.seed = 32;
-    addNoise(buf, body);
+    addNoise(buf, {0, 0.85f, 0.7f, 0.06f, 0.35f, 600, 3500, 150}, 31);  // whoosh
+    addNoise(buf, {0, 0.8f, 0.5f, 0.03f, 0.3f, 400, 200}, 32);          // body
     return finish("DragonFire", std::move(buf));
 }
 
@@ -209,43 +197,29 @@ ClipPtr dragonFire() {
 ClipPtr cannonShot() {
     std::vector<float> buf = silence(0.7f);
     addTone(buf, {0, 0.35f, 110, 38, 0.8f, Wave::Sine, 0.001f, 0.15f, 0.1f});
-    NoiseBurst crack{0, 0.08f, 0.6f, 0.0005f, 0.02f, 9000, 3000};
-    crack.seed = 41;
-    addNoise(buf, crack);
-    NoiseBurst smoke{0.01f, 0.6f, 0.35f, 0.005f, 0.18f, 1200, 200};
-    smoke.seed = 42;
-    addNoise(buf, smoke);
+    addNoise(buf, {0, 0.08f, 0.6f, 0.0005f, 0.02f, 9000, 3000}, 41);    // crack
+    addNoise(buf, {0.01f, 0.6f, 0.35f, 0.005f, 0.18f, 1200, 200}, 42);  // smoke
     return finish("CannonShot", std::move(buf));
 }
 
 ClipPtr explosion() {
     std::vector<float> buf = silence(1.4f);
     addTone(buf, {0, 0.5f, 70, 28, 0.8f, Wave::Sine, 0.002f, 0.3f, 0.2f});
-    NoiseBurst blast{0, 1.35f, 0.8f, 0.002f, 0.35f, 6000, 250};
-    blast.seed = 51;
-    addNoise(buf, blast);
+    addNoise(buf, {0, 1.35f, 0.8f, 0.002f, 0.35f, 6000, 250}, 51);  // blast
     return finish("Explosion", std::move(buf));
 }
 
 ClipPtr buildingDestruction() {
     std::vector<float> buf = silence(1.6f);
-    NoiseBurst rumble{0, 1.55f, 0.8f, 0.01f, 0.6f, 300, 120};
-    rumble.seed = 61;
-    addNoise(buf, rumble);
+    addNoise(buf, {0, 1.55f, 0.8f, 0.01f, 0.6f, 300, 120}, 61);  // rumble
     addTone(buf, {0, 0.4f, 60, 35, 0.6f, Wave::Sine, 0.003f, 0.3f, 0.1f});
     // Debris: short bright knocks at seeded times.
     Noise when(62);
     for (int i = 0; i < 14; ++i) {
-        NoiseBurst knock{0.1f + 1.2f * when.unit(),
-                         0.06f,
-                         0.2f + 0.2f * when.unit(),
-                         0.0005f,
-                         0.015f,
-                         2500 + 2500 * when.unit(),
-                         0,
-                         400};
-        knock.seed = static_cast<std::uint32_t>(63 + i);
-        addNoise(buf, knock);
+        addNoise(buf,
+                 {0.1f + 1.2f * when.unit(), 0.06f, 0.2f + 0.2f * when.unit(), 0.0005f, 0.015f,
+                  2500 + 2500 * when.unit(), 0, 400},
+                 static_cast<std::uint32_t>(63 + i));  // knock
     }
     return finish("BuildingDestruction", std::move(buf));
 }
@@ -260,21 +234,16 @@ ClipPtr rampDestruction() {
             addTone(buf, {at, 0.8f, base * partials[p], 0, 0.25f / static_cast<float>(p + 1),
                           Wave::Sine, 0.0005f, 0.35f - 0.06f * static_cast<float>(p), 0.1f});
         }
-        NoiseBurst hit{at, 0.05f, 0.4f, 0.0005f, 0.01f, 7000};
-        hit.seed = static_cast<std::uint32_t>(71 + (at > 0));
-        addNoise(buf, hit);
+        addNoise(buf, {at, 0.05f, 0.4f, 0.0005f, 0.01f, 7000},
+                 static_cast<std::uint32_t>(71 + (at > 0)));  // hit
     }
-    NoiseBurst scrape{0.35f, 0.8f, 0.2f, 0.05f, 0.3f, 3500, 1500, 900};
-    scrape.seed = 73;
-    addNoise(buf, scrape);
+    addNoise(buf, {0.35f, 0.8f, 0.2f, 0.05f, 0.3f, 3500, 1500, 900}, 73);  // scrape
     return finish("RampDestruction", std::move(buf));
 }
 
 ClipPtr arrowWhoosh() {
     std::vector<float> buf = silence(0.45f);
-    NoiseBurst air{0, 0.42f, 0.7f, 0.15f, 0.1f, 1500, 4500, 700};
-    air.seed = 81;
-    addNoise(buf, air);
+    addNoise(buf, {0, 0.42f, 0.7f, 0.15f, 0.1f, 1500, 4500, 700}, 81);  // air
     addTone(buf, {0, 0.3f, 900, 600, 0.05f, Wave::Sine, 0.12f, 0.1f, 0.08f});
     return finish("ArrowWhoosh", std::move(buf), 0.6f);
 }

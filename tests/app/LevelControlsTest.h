@@ -9,22 +9,18 @@
 
 namespace app {
 
-class LevelControlsTest : public ::testing::Test {
+class LevelControlsTest : public ew::test::LevelOneTest {
   protected:
     void SetUp() override {
-        ew::test::setUpGame(t);
-        ew::test::startLevel(t, 1);
-        t.step(2);
-        lm = game::LevelManager::instance();
-        ASSERT_NE(lm, nullptr);
+        LevelOneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        t.step();
     }
     template <class T>
     T& onFlyer() {
         return *lm->TDPlayer->getComponentInChildren<T>(true);
     }
-
-    ew::test::TestEngine t;
-    game::LevelManager* lm = nullptr;
 };
 
 }  // namespace app

@@ -18,19 +18,15 @@
 namespace game {
 namespace {
 
-class FlightView : public ::testing::Test {
+class FlightView : public ew::test::LevelOneTest {
   protected:
     void SetUp() override {
-        ew::test::setUpGame(t);
-        ew::test::startLevel(t, 1);
-        t.step();
-        lm = LevelManager::instance();
-        ASSERT_NE(lm, nullptr);
+        LevelOneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         cam = lm->TDCamera->getComponent<ew::Camera>();
         ASSERT_NE(cam, nullptr);
     }
-    ew::test::TestEngine t;
-    LevelManager* lm = nullptr;
     ew::Camera* cam = nullptr;
 };
 

@@ -21,13 +21,12 @@
 namespace game {
 namespace {
 
-class Markers : public ::testing::Test {
+class Markers : public ew::test::LevelOneTest {
   protected:
     void SetUp() override {
-        ew::test::setUpGame(t);
-        ew::test::startLevel(t, 1);
-        t.step();
-        lm = LevelManager::instance();
+        LevelOneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         markers = t->findFirst<HitMarkers>();
         ASSERT_NE(markers, nullptr);
     }
@@ -46,8 +45,6 @@ class Markers : public ::testing::Test {
     ew::Vec2 at() const {
         return markers->marker->object().getComponent<ew::ui::UIRect>()->anchoredPosition;
     }
-    ew::test::TestEngine t;
-    LevelManager* lm = nullptr;
     HitMarkers* markers = nullptr;
 };
 
