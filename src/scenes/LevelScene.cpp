@@ -38,6 +38,7 @@
 #include "scenes/HitMarkers.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
+#include "scenes/LineProximity.h"
 #include "scenes/Prefabs.h"
 #include "scenes/ResultSummary.h"
 #include "scenes/ReviveOffer.h"
@@ -168,24 +169,6 @@ ew::Color shade(ew::Color c, float by) {
     return ew::Color{c.r * (1 + by), c.g * (1 + by), c.b * (1 + by * 0.5f), 1};
 }
 
-// Flat distance (m) from a point to a line of points.
-float distanceToTrack(const std::vector<Vec3>& line, Vec3 p) {
-    float best = 1e9f;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec3 a = line[i - 1];
-        const Vec3 ab{line[i].x - a.x, 0, line[i].z - a.z};
-        const float len2 = ab.x * ab.x + ab.z * ab.z;
-        if (len2 <= 0)
-            continue;
-        const float t =
-            std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
-        const float dx = p.x - (a.x + ab.x * t);
-        const float dz = p.z - (a.z + ab.z * t);
-        best = std::fmin(best, dx * dx + dz * dz);
-    }
-    return std::sqrt(best);
-}
-
 void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
     ew::Engine& e = level.engine();
     const Terrain::Grid grid = terrain.sample(4.0f);
@@ -213,7 +196,9 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
     }
     const std::vector<Vec3>& route = data.groundRoute;
     const std::vector<Vec3>& flight = data.flightPath;
-    auto colorAt = [&shape, &route, &flight, &beds](Vec3 p, Vec3 n) {
+    const LineProximity onTrack(flight, kTrackHalfWidth);
+    const LineProximity onRoute(route, 3);
+    auto colorAt = [&shape, &onTrack, &onRoute, &beds](Vec3 p, Vec3 n) {
         ew::Color c =
             n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
         // Patches of lighter and darker ground, so the land reads as fields and meadows.
@@ -236,15 +221,14 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
             }
         }
         // The cart track the flight follows, under the dragon's way.
-        const float track = distanceToTrack(flight, p);
-        if (track < kTrackHalfWidth)
+        if (onTrack.within(p))
             c = ew::lerp(c, ew::Color{0.58f, 0.49f, 0.34f, 1}, 0.6f);
         for (const RiverBed& bed : beds) {
             if (p.y < bed.water + 0.4f && outside(bed, p.x, p.z) < kBankWidth)
                 c = ew::lerp(ew::Color{0.62f, 0.55f, 0.38f, 1}, ew::Color{0.3f, 0.26f, 0.2f, 1},
                              (bed.water + 0.4f - p.y) * 0.6f);
         }
-        if (distanceToTrack(route, p) < 3)
+        if (onRoute.within(p))
             c = ew::Color{0.55f, 0.45f, 0.3f, 1};
         return c;
     };
