@@ -388,7 +388,7 @@ TEST(KillAtEveryCacheWrite, TheFetchedValuesReplaceTheOldOnesWholeOrNotAtAll) {
         std::ofstream(dir / "remote_config.json") << oldCache;
         return dir / "remote_config.json";
     };
-    // A level's frames for a second or so of wall time: the fetch, sent at start-up from
+    // A level's frames for two seconds or so of wall time: the fetch, sent at start-up from
     // this machine to itself, ends long before.
     auto gameRun = [&](const fs::path& dir) {
         return std::vector<std::string>{ew::test::gameBinary(),
@@ -396,7 +396,7 @@ TEST(KillAtEveryCacheWrite, TheFetchedValuesReplaceTheOldOnesWholeOrNotAtAll) {
                                         "--level",
                                         "1",
                                         "--seconds",
-                                        "300",
+                                        "600",
                                         "--data-dir",
                                         dir.string(),
                                         "--remote-config-url",
@@ -427,9 +427,19 @@ TEST(KillAtEveryCacheWrite, TheFetchedValuesReplaceTheOldOnesWholeOrNotAtAll) {
     const std::vector<Point> points = pointsOf(counts);
     const auto failures = killAtEach(points, [&](const Point& point, int k) {
         const fs::path dir = root / ("kill-" + std::to_string(k));
-        const fs::path file = seedCache(dir);
-        const auto r = ew::test::runProgram(
+        fs::path file = seedCache(dir);
+        auto r = ew::test::runProgram(
             joined(strace(joined(onCache(file), point.inject()), "/dev/null"), gameRun(dir)), 120);
+        // On a crowded machine the fetch, which runs below the frames' priority, may not end
+        // before the run does: then nothing was saved and the run is tried again.
+        for (int again = 0;
+             again < 2 && r.exitCode == 0 && readCache(file).fetchTime == before.fetchTime;
+             ++again) {
+            file = seedCache(dir);
+            r = ew::test::runProgram(
+                joined(strace(joined(onCache(file), point.inject()), "/dev/null"), gameRun(dir)),
+                120);
+        }
         std::string why;
         if (r.exitCode != 128 + 9)
             why = "not killed (exit " + std::to_string(r.exitCode) + "); ";

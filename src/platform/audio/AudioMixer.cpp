@@ -111,6 +111,9 @@ void AudioMixer::lateFrame(Engine& /*engine*/) {
     for (const AudioSource* s : sources_) {
         const float group = (s->music ? music_ : effects_) * master_;
         s->forEachVoice([&](const AudioSource::VoiceState& v) {
+            // A clip made on first use is made here, not on the device's thread.
+            if (device_ != 0)
+                (*v.clip)->samples();
             building_.push_back(
                 {v.id, *v.clip, v.position, v.gain * group, v.loop, v.pitch, v.pan});
         });
