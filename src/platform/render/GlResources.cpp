@@ -123,14 +123,14 @@ bool GlResources::init() {
         const char* name;
         const char* defines;
     } surfaces[] = {
-        {kLit, "lit", "#define LIT\n#define FOG"},
+        {kLit, "lit", "#define LIT\n#define FOG\n#define PER_VERTEX"},
         {kLit + 1, "lit textured", "#define LIT\n#define FOG\n#define TEX"},
-        {kUnlit, "unlit", "#define FOG"},
+        {kUnlit, "unlit", "#define FOG\n#define PER_VERTEX"},
         {kUnlit + 1, "unlit textured", "#define FOG\n#define TEX"},
         {kDissolve, "dissolve", "#define LIT\n#define FOG\n#define DISSOLVE"},
         {kDissolve + 1, "dissolve textured",
          "#define LIT\n#define FOG\n#define DISSOLVE\n#define TEX"},
-        {kSky, "sky", ""},
+        {kSky, "sky", "#define PER_VERTEX"},
         {kSky + 1, "sky textured", "#define TEX"},
     };
     bool good = true;
