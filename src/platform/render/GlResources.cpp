@@ -97,6 +97,20 @@ void setBlend(BlendMode mode) {
     }
 }
 
+void uploadMipmapped(const Image& img) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    Image level;
+    const Image* above = &img;
+    for (int i = 1; above->width > 1 || above->height > 1; ++i) {
+        level = downsampled(*above);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
+        above = &level;
+    }
+}
+
 GlResources::GlResources(std::weak_ptr<bool> context)
     : context_(std::move(context)), id_(nextId()) {}
 
@@ -201,12 +215,8 @@ GLuint GlResources::texture(TextureId id) {
     // A unit of its own for uploads, so the bindings of units 0 and 1 stay as they are.
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_2D, textures_[i]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
     const bool mips = img.width > 1 || img.height > 1;
-    if (mips)
-        glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipmapped(img);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);  // cheap in software
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
