@@ -249,6 +249,9 @@ int run(const Options& options) {
         return 2;
     }
 
+    std::jthread preparing;
+    if (!o.headless)
+        preparing = game::prepareAssetsInBackground();
     std::unique_ptr<ew::Window> window;
     if (!o.headless) {
         std::string why;

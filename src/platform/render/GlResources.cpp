@@ -14,6 +14,8 @@ namespace {
 // Meshes above this many triangles are drawn in pieces of about kChunkTriangles each.
 constexpr std::size_t kChunkMinTriangles = 4096;
 constexpr std::size_t kChunkTriangles = 512;
+// Upload scratch kept between uploads, in vertices: a model's worth.
+constexpr std::size_t kKeptScratchVertices = 1 << 14;
 
 float axisOf(const Vec3& v, int axis) {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
@@ -280,6 +282,12 @@ GlMesh* GlResources::upload(const Mesh& m, GLuint& boundVao) {
                  GL_STATIC_DRAW);
     existing->indexCount = static_cast<GLsizei>(indices.size());
     slot.version = m.version();
+    // The ground's copy would stay held for nothing: big uploads come once per level.
+    if (n > kKeptScratchVertices) {
+        meshScratch_ = {};
+        indexScratch_ = {};
+        cellOfTriangle_ = {};
+    }
     return existing;
 }
 
