@@ -1,67 +1,22 @@
 #pragma once
-// The autoplay bot of the level scene. It reads the scene (the dragons, the enemies, the camera,
-// the level's ground route) but acts only as a player's hands do: each frame its planner fills
-// one DragonControl, and the feeder turns that into fingers on the screen (taps and drags on the
-// ground area, the joystick) and clicks at the centres of the buttons. The run loop calls
-// beforeFrame() before every frame, as it does for scripted input.
+// The autoplay bot of the level scene. It reads the scene (LevelView: the dragons, the enemies,
+// the level's ground route) but acts only as a player's hands do: each frame its planner
+// (AutoplayPlanner) fills one DragonControl, and the feeder (ControlFeeder) turns that into
+// fingers on the screen (taps and drags on the ground area, the joystick) and clicks at the
+// centres of the buttons. The run loop calls beforeFrame() before every frame, as it does for
+// scripted input.
 //
 // The outcome is the game's own: the outcome watcher's verdict and its result screen. The bot
 // stops a little while after the result screen shows, so that everything is saved, or at its
 // time limit.
 #include <memory>
-#include <optional>
 #include <string>
-
-#include "platform/math/Vec.h"
 
 namespace ew {
 class Engine;
 }
 
 namespace app {
-
-// One frame of a player's hands on the level's controls. The bot fills it; so can a replay or
-// a test. Screen positions are in screen pixels (top-left origin, y down).
-struct DragonControl {
-    // Top-down part.
-    std::optional<ew::Vec2> tap;   // a press and release on the ground area: a fireball
-    std::optional<ew::Vec2> hold;  // a finger held and dragged there: aims the fire breath
-    bool fireButton = false;       // switches the fire breath on or off
-    bool diveButton = false;       // arms the dive
-    // Ground part.
-    ew::Vec2 stick;  // joystick, right and up positive, inside the unit circle
-    bool bite = false;
-    bool tail = false;
-    bool breath = false;
-};
-
-// The pointer ids a ControlFeeder presses with.
-struct ControlFingers {
-    int ground = 0;  // the mouse's pointer: the bot plays as a mouse and a thumb would
-    int stick = 1;
-    int click = 9;  // as scripted clicks
-};
-
-// Feeds a DragonControl to the engine's input system, the way fingers arrive: one finger taps and
-// drags on the ground area, one holds the joystick, one clicks buttons. The elements are found
-// once, when the feeder is made.
-class ControlFeeder {
-  public:
-    explicit ControlFeeder(ew::Engine& engine, ControlFingers fingers = {});
-    ~ControlFeeder();
-    ControlFeeder(const ControlFeeder&) = delete;
-    ControlFeeder& operator=(const ControlFeeder&) = delete;
-
-    void feed(const DragonControl& control);
-    // Lifts every finger this feeder holds down.
-    void releaseAll();
-    // Whether a tap or hold at this screen point would land on the ground area.
-    bool onGroundArea(ew::Vec2 screenPx) const;
-
-  private:
-    struct Elements;
-    std::unique_ptr<Elements> e_;
-};
 
 enum class Outcome { None, Complete, Failed };
 const char* outcomeName(Outcome outcome);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ControlFeeder.h"
+#include "app/RunBot.h"
 #include "car/CarController.h"
 #include "car/GameConstantLocal.h"
 #include "car/GamePlay.h"
@@ -64,8 +66,9 @@ struct CarAutoplay::State {
     std::size_t progress = 0;
     double startTime = 0;
     double outcomeAt = -1;
-    int throttle = 0;  // relayed: 1 forward, -1 reverse, 0 none
-    int steer = 0;
+    std::unique_ptr<ControlFeeder> feeder;
+    int throttle = 0;  // held: 1 the go pedal, -1 the reverse pedal, 0 none
+    int steer = 0;     // held: -1 left, 1 right, 0 none
     float steerCarry = 0;
     double slowSince = -1;
     double backUpUntil = -1;
@@ -73,8 +76,6 @@ struct CarAutoplay::State {
     bool init(ew::Engine& e);
     void watch(ew::Engine& e, double now);
     void drive(double now);
-    void relayThrottle(int t);
-    void relaySteer(int s);
     float targetSpeed(float speed) const;
 };
 
@@ -85,6 +86,7 @@ bool CarAutoplay::State::init(ew::Engine& e) {
     gamePlay = g;
     car = g->Controller;
     loads = e.scenes().loadCount();
+    feeder = std::make_unique<ControlFeeder>(e);
     startTime = e.time().gameTime;
     // The active layout's waypoints, in order, smoothed into a line every 2 m.
     std::vector<ew::Object*> points;
@@ -151,36 +153,6 @@ void CarAutoplay::State::watch(ew::Engine& e, double now) {
     }
 }
 
-void CarAutoplay::State::relayThrottle(int t) {
-    game::GamePlay* g = gamePlay.get();
-    if (g == nullptr || t == throttle)
-        return;
-    if (t == 1)
-        g->ForwardDown();
-    else if (t == -1)
-        g->ReverseDown();
-    else if (throttle == 1)
-        g->ForwardUp();
-    else
-        g->ReverseUp();
-    throttle = t;
-}
-
-void CarAutoplay::State::relaySteer(int s) {
-    game::GamePlay* g = gamePlay.get();
-    if (g == nullptr || s == steer)
-        return;
-    if (s == -1)
-        g->SteerLeftDown();
-    else if (s == 1)
-        g->SteerRightDown();
-    else if (steer == -1)
-        g->SteerLeftUp();
-    else
-        g->SteerRightUp();
-    steer = s;
-}
-
 // The fastest speed from which the car can still take the sharpest bend within its braking
 // distance ahead.
 float CarAutoplay::State::targetSpeed(float speed) const {
@@ -242,8 +214,8 @@ void CarAutoplay::State::drive(double now) {
         slowSince = -1;
     }
     if (now < backUpUntil) {
-        relayThrottle(-1);
-        relaySteer(wanted > 0 ? -1 : 1);
+        throttle = -1;
+        steer = wanted > 0 ? -1 : 1;
         return;
     }
 
@@ -261,7 +233,7 @@ void CarAutoplay::State::drive(double now) {
         s = -1;
         steerCarry += 1;
     }
-    relaySteer(s);
+    steer = s;
 
     const float target = targetSpeed(speed);
     if (ew::Log::minLevel() <= ew::LogLevel::Debug && static_cast<int>(now * 60) % 60 == 0) {
@@ -273,11 +245,11 @@ void CarAutoplay::State::drive(double now) {
         ew::Log::debug(buf);
     }
     if (speed < target - 0.5f)
-        relayThrottle(1);
+        throttle = 1;
     else if (speed > target + 2.5f && c->velocity > 3)
-        relayThrottle(-1);
+        throttle = -1;
     else
-        relayThrottle(0);
+        throttle = 0;
 }
 
 CarAutoplay::CarAutoplay(int level, CarAutoplaySettings settings) : s_(std::make_unique<State>()) {
@@ -304,16 +276,19 @@ void CarAutoplay::beforeFrame(ew::Engine& engine) {
     if (s.outcomeAt >= 0) {
         if (s.summary.outcome == "out of fuel" || now - s.outcomeAt >= s.settings.settleSeconds)
             finished_ = true;
-        s.relayThrottle(0);
-        s.relaySteer(0);
+        s.throttle = 0;
+        s.steer = 0;
+        s.feeder->feed(DrivingControl{s.throttle, s.steer});
         return;
     }
     if (s.summary.seconds >= s.settings.timeLimit) {
         finished_ = true;
         return;
     }
-    if (s.settings.act)
-        s.drive(now);
+    if (!s.settings.act)
+        return;
+    s.drive(now);
+    s.feeder->feed(DrivingControl{s.throttle, s.steer});
 }
 
 CarAutoplaySummary CarAutoplay::summary() const {
@@ -325,12 +300,7 @@ CarAutoplaySummary driveLevel(ew::Engine& engine, int level, const CarAutoplaySe
     game::GameConstantLocal::Level = level;
     engine.scenes().loadSceneNow(game::scene_names::kDriving);
     CarAutoplay bot(level, settings);
-    while (!bot.finished() && !engine.quitRequested()) {
-        bot.beforeFrame(engine);
-        if (bot.finished())
-            break;
-        engine.frame(dt);
-    }
+    runBot(engine, bot, dt);
     return bot.summary();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay bot of the driving scene. It reads the scene (the car, the level's waypoints)
-// but drives only through the level controller's relays, as the pedals and steering buttons
-// do: forward, reverse (which brakes while rolling forward), left and right. It follows a
+// but drives only as a player's fingers do, holding the pedals and steering buttons through the
+// same ControlFeeder as the level bot: forward, reverse (which brakes while rolling forward),
+// left and right. It follows a
 // smooth line through the waypoints, which the levels lay past the crates and over the fuel
 // pickups, and eases off before bends.
 //

@@ -1,6 +1,6 @@
 #include "app/GamepadRelay.h"
 
-#include "app/Autoplay.h"
+#include "app/ControlFeeder.h"
 #include "game_state/GameConstants.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"

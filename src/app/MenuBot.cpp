@@ -33,7 +33,10 @@ std::string GameRunSummary::toJson() const {
     return buf;
 }
 
-MenuBot::MenuBot(std::FILE* out) : out_(out) {}
+MenuBot::MenuBot(std::FILE* out, int levelsToPlay)
+    : out_(out),
+      levelsToPlay_(std::max(0, levelsToPlay)),
+      timeLimit_(kTimeLimit * std::max(1, (levelsToPlay_ + kLevels - 1) / kLevels)) {}
 MenuBot::~MenuBot() = default;
 
 bool MenuBot::shown(ew::Engine& engine, const char* name) const {
@@ -60,7 +63,7 @@ void MenuBot::beforeFrame(ew::Engine& engine) {
         return;
     summary_.frames = static_cast<long>(engine.time().frameCount);
     summary_.seconds = engine.time().gameTime;
-    if (engine.time().unscaledTime >= kTimeLimit) {
+    if (engine.time().unscaledTime >= timeLimit_) {
         finish(engine);
         return;
     }
@@ -94,7 +97,10 @@ void MenuBot::inMenu(ew::Engine& engine) {
         return;
     if (shown(engine, "LevelButton1")) {
         const int unlocked = ew::settings().getInt(game::GameConstants::UnlockedLevels, 1);
-        const int level = std::clamp(unlocked, 1, kLevels);
+        int level = std::clamp(unlocked, 1, kLevels);
+        // A soak goes round the levels once they are open.
+        if (levelsToPlay_ > 0)
+            level = std::min(level, 1 + summary_.levelsPlayed % kLevels);
         const std::string name = "LevelButton" + std::to_string(level);
         if (click(engine, name.c_str()))
             levelPlaying_ = level;
@@ -153,20 +159,26 @@ void MenuBot::inLevel(ew::Engine& engine) {
         level_ = std::make_unique<Autoplay>(levelPlaying_);
     }
     if (!level_->finished()) {
+        // An ad shown as the level starts sends the game to the background, which pauses it.
+        if (engine.time().unscaledTime >= nextAction_ && click(engine, "ResumeButton"))
+            return;
         level_->beforeFrame(engine);
         return;
     }
     if (!levelReported_) {
         levelReported_ = true;
         const AutoplaySummary s = level_->summary();
-        std::fprintf(out_, "%s\n", s.toJson().c_str());
-        std::fflush(out_);
+        if (out_ != nullptr) {
+            std::fprintf(out_, "%s\n", s.toJson().c_str());
+            std::fflush(out_);
+        }
         ++summary_.levelsPlayed;
         if (s.outcome == Outcome::Complete && levelPlaying_ >= 1 && levelPlaying_ <= kLevels)
             completed_[levelPlaying_ - 1] = true;
         summary_.levelsComplete =
             static_cast<int>(std::count(completed_, completed_ + kLevels, true));
-        if (summary_.levelsComplete == kLevels) {
+        if (levelsToPlay_ > 0 ? summary_.levelsPlayed >= levelsToPlay_
+                              : summary_.levelsComplete == kLevels) {
             finish(engine);
             return;
         }

@@ -5,8 +5,9 @@
 // levels are complete. It presses the menus' own buttons, as a player would: a click is a press
 // and release of a finger at the centre of the element on screen.
 //
-// One JSON line per level played (the level bot's summary) goes to `out`, then a last line for
-// the whole run.
+// One JSON line per level played (the level bot's summary) goes to `out` (none when null), then
+// a last line for the whole run. A soak gives a number of levels instead: the bot then plays on
+// past the fifth, going round the levels, until it has played that many.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -34,9 +35,9 @@ struct GameRunSummary {
 class MenuBot {
   public:
     static constexpr int kLevels = 5;
-    static constexpr double kTimeLimit = 3600;  // s of unscaled game time for the whole run
+    static constexpr double kTimeLimit = 3600;  // s of unscaled game time per five levels
 
-    explicit MenuBot(std::FILE* out = stdout);
+    explicit MenuBot(std::FILE* out = stdout, int levelsToPlay = 0);
     ~MenuBot();
     MenuBot(const MenuBot&) = delete;
     MenuBot& operator=(const MenuBot&) = delete;
@@ -55,6 +56,8 @@ class MenuBot {
     void finish(ew::Engine& engine);
 
     std::FILE* out_;
+    int levelsToPlay_;  // 0: until all five are complete
+    double timeLimit_;
     GameRunSummary summary_;
     std::unique_ptr<Autoplay> level_;
     int levelPlaying_ = 0;

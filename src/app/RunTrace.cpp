@@ -8,6 +8,8 @@
 #include "dragon/TapToShootScript.h"
 #include "game_state/GameConstants.h"
 #include "game_state/GameHandler.h"
+#include "menus/LevelSelectionScript.h"
+#include "menus/MenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/render/GLRenderer.h"
@@ -65,6 +67,15 @@ void RunTrace::bind(ew::Engine& engine) {
     leaveOpen_ = false;
     outcome_ = 0;
     resultOpen_ = false;
+    noVideo_ = {};
+    noVideoShown_ = false;
+    if (const game::MenuManager* menu = game::MenuManager::instance()) {
+        const ew::Object* levels = menu->LevelSelection.get();
+        const auto* script =
+            levels != nullptr ? levels->getComponent<game::LevelSelectionScript>() : nullptr;
+        if (script != nullptr)
+            noVideo_ = script->noVideoText;
+    }
     if (auto* launcher = engine.findFirst<game::TapToShootScript>();
         launcher != nullptr && launcher->FireBall) {
         // Counted where the copies are made, so no per-frame search for new fireballs.
@@ -153,6 +164,13 @@ void RunTrace::lateFrame(ew::Engine& engine) {
     if (shown != resultOpen_) {
         resultOpen_ = shown;
         event(shown ? "result_shown" : "result_hidden");
+    }
+
+    const ew::Object* notice = noVideo_.get();
+    const bool noVideo = notice != nullptr && notice->activeInHierarchy();
+    if (noVideo != noVideoShown_) {
+        noVideoShown_ = noVideo;
+        event(noVideo ? "no_video_shown" : "no_video_hidden");
     }
 
     if (game::GameConstants::levelPart != levelPart_) {

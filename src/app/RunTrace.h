@@ -14,6 +14,8 @@
 //   {"frame":200,"time":3.33,"event":"leave_asked"}       (and "leave_closed")
 //   {"frame":230,"time":3.83,"event":"outcome","outcome":"failed"}   (or "completed")
 //   {"frame":350,"time":5.83,"event":"result_shown"}
+//   {"frame":400,"time":6.67,"event":"no_video_shown"}   (the level selection's notice that no
+//                                                         video is loaded; and "no_video_hidden")
 //   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
 //
 // In the window (watchDrawing), also the drawing's pace, measured on the steady clock:
@@ -38,6 +40,7 @@
 #include <string>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec.h"
 
@@ -106,6 +109,8 @@ class RunTrace : public ew::EngineSystem {
     bool leaveOpen_ = false;
     int outcome_ = 0;  // GameHandler::Outcome
     bool resultOpen_ = false;
+    ew::Ref<ew::Object> noVideo_;
+    bool noVideoShown_ = false;
     bool breathing_ = false;
     long breathRun_ = 0;
     int levelPart_ = 0;

@@ -3,6 +3,7 @@
 // them. Send with ew::sendMessage(object, msg::TakeDamage{10}); receive by deriving from
 // ew::Receives<msg::TakeDamage>. No receiver is required.
 #include "platform/core/Message.h"
+#include "platform/core/Ref.h"
 #include "platform/math/Vec.h"
 
 namespace game::msg {
@@ -21,6 +22,12 @@ struct OnDeath {};  // "OnDeath"
 // from, for the hurt feedback (the marker at the screen's edge). No receiver is required.
 struct HitFrom {
     ew::Vec3 from;
+};
+// Sent by a melee hit box to its own object once a hit is delivered, for the hit feedback: the
+// object hit and the health it lost (0 when it had none to lose). No receiver is required.
+struct DealtDamage {
+    ew::Ref<ew::Object> target;
+    int damage;
 };
 
 }  // namespace game::msg

@@ -1,8 +1,8 @@
 #include "dragon/PlayerHitBoxTrigger.h"
-#include "platform/core/Time.h"
 
 #include "combat/CombatMessages.h"
 #include "combat/HitReceiver.h"
+#include "combat/Stats.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 
@@ -32,8 +32,13 @@ ew::Routine PlayerHitBoxTrigger::ApplyDamageRoutine(ew::Ref<ew::Object> other) {
     co_await ew::waitGameSeconds(0.2);
     // Delivered even if the box went off or the enemy left meanwhile; only a gone enemy is
     // skipped.
-    if (ew::Object* target = other.get())
+    if (ew::Object* target = other.get()) {
+        const ew::Ref<Stats> stats = target->getComponent<Stats>();
+        const int before = stats ? stats->CurrentHealth : 0;
         ew::sendMessage(*target, msg::TakeDamage{Damage});
+        const int lost = stats ? before - stats->CurrentHealth : 0;
+        ew::sendMessage(object(), msg::DealtDamage{other, lost > 0 ? lost : 0});
+    }
     applyDamage = true;
 }
 

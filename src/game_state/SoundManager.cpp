@@ -4,11 +4,12 @@
 
 namespace game {
 
-void SoundManager::PlayOnce(const ew::Ref<ew::AudioSource>& source, const ew::ClipPtr& clip) {
+void SoundManager::PlayOnce(const ew::Ref<ew::AudioSource>& source, const ew::ClipPtr& clip,
+                            float pan) {
     ew::AudioSource* s = source.get();
     if (s == nullptr || !clip)
         return;
-    s->playOneShot(clip);
+    s->playOneShot(clip, 1.0f, pan);
 }
 
 void SoundManager::Stop(const ew::Ref<ew::AudioSource>& source) {

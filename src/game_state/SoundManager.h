@@ -42,7 +42,9 @@ class SoundManager : public ew::Component {
     void TurnOnSOunds();
 
     // Plays a clip once on a source, over whatever plays there; nothing when either is missing.
-    static void PlayOnce(const ew::Ref<ew::AudioSource>& source, const ew::ClipPtr& clip);
+    // pan places it from -1 (left) to 1 (right).
+    static void PlayOnce(const ew::Ref<ew::AudioSource>& source, const ew::ClipPtr& clip,
+                         float pan = 0);
     static void Stop(const ew::Ref<ew::AudioSource>& source);
     // Activates or deactivates the scene object of a source.
     static void SetActive(const ew::Ref<ew::AudioSource>& source, bool active);

@@ -1,6 +1,7 @@
 #include "menus/MenuAds.h"
 
 #include "ads/AdsManagerWrapper.h"
+#include "platform/ads/AdsSystem.h"
 
 namespace game::menu_ads {
 
@@ -16,6 +17,16 @@ void showTopBanner() {
 void showInterstitial() {
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance())
         ads->ShowInterstitial();
+}
+
+bool isInterstitialAvailable() {
+    const AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
+    return ads != nullptr && ads->IsInterstitialAvailable();
+}
+
+bool fullScreenAdShowing(const ew::Engine& engine) {
+    const ew::ads::AdsSdk* sdk = ew::ads::AdsSystem::sdkOf(engine);
+    return sdk != nullptr && sdk->fullScreenShowing();
 }
 
 bool isRewardedVideoAvailable() {

@@ -1,5 +1,6 @@
 #include "menus/MenuManager.h"
 
+#include "ads/Interstitial.h"
 #include "game_state/GameConstants.h"
 #include "game_state/SceneNames.h"
 #include "game_state/XPManagerScript.h"
@@ -64,8 +65,22 @@ void MenuManager::SwitchScreen(Panels screen) {
     setActive(Loading, screen == Panels::GamePlay);
     if (screen == Panels::GamePlay) {
         const bool tutorialDone = ew::settings().getInt("tc", 0) != 0;
-        engine().scenes().loadScene(tutorialDone ? scene_names::kLevels : scene_names::kTutorial);
+        const char* scene = tutorialDone ? scene_names::kLevels : scene_names::kTutorial;
+        if (levelWaitsForAd_)
+            startRoutine(LoadAfterInterstitial(scene));
+        else
+            engine().scenes().loadScene(scene);
     }
+}
+
+ew::Routine MenuManager::LoadAfterInterstitial(const char* scene) {
+    // The interstitial's own delay, and a frame more: by then it has gone on screen, whatever
+    // the order of the two routines. A show that found no ad leaves nothing to wait for.
+    co_await ew::waitRealSeconds(Interstitial::kShowDelaySeconds);
+    co_await ew::nextFrame();
+    while (menu_ads::fullScreenAdShowing(engine()))
+        co_await ew::nextFrame();
+    engine().scenes().loadScene(scene);
 }
 
 void MenuManager::ToMainMenu() {
@@ -78,9 +93,11 @@ void MenuManager::ToLevelSelection() {
 }
 
 void MenuManager::ToGamePlay(int levelIndex) {
+    levelWaitsForAd_ = menu_ads::isInterstitialAvailable();
     menu_ads::showInterstitial();
     GameConstants::levelIndex = levelIndex;
     SwitchScreen(Panels::GamePlay);
+    levelWaitsForAd_ = false;
     if (XPManagerScript* keeper = XPManagerScript::instance())
         keeper->CurrentLevel = levelIndex + 1;
 }

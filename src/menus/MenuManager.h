@@ -5,10 +5,14 @@
 // handles the back key on the main screen.
 //
 // Every screen change goes through SwitchScreen. The menu never changes the time scale.
+//
+// The interstitial before a level goes on screen a frame after the pick; the level scene waits
+// behind it on the loading screen, so the level never starts under the ad.
 #include <string>
 
 #include "menus/Panels.h"
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SceneInstance.h"
 
 namespace ew {
@@ -56,7 +60,11 @@ class MenuManager : public ew::Component {
     void OpenPrivacyPolicy();
 
   private:
+    // Loads the level once the interstitial asked for with it has been on screen and closed.
+    ew::Routine LoadAfterInterstitial(const char* scene);
+
     ew::InputSystem* input_ = nullptr;
+    bool levelWaitsForAd_ = false;  // set by ToGamePlay while an interstitial is on its way
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "platform/math/Color.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UIRect.h"
 
 namespace game {
 
@@ -77,11 +78,27 @@ void ControlsHint::show(const char* hint) {
     hideAt_ = time().unscaledTime + kShowSeconds;
 }
 
+void ControlsHint::moveDown() {
+    if (ew::Object* p = panel.get()) {
+        if (auto* rect = p->getComponent<ew::ui::UIRect>()) {
+            rect->anchorMin = rect->anchorMax = {0.5f, 1};
+            rect->anchoredPosition = kGroundPlace;
+            rect->sizeDelta = kGroundSize;
+        }
+    }
+    if (ew::ui::Text* t = text.get()) {
+        t->fontSize = kGroundFontSize;
+        if (auto* rect = t->object().getComponent<ew::ui::UIRect>())
+            rect->sizeDelta = kGroundSize;
+    }
+}
+
 void ControlsHint::update() {
     if (!firstPlay_)
         return;
     if (!groundShown_ && GameConstants::levelPart == 1) {
         groundShown_ = true;
+        moveDown();
         show(kGroundHint);
     }
     ew::Object* p = panel.get();

@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Vec.h"
 
 namespace ew::ui {
 class Image;
@@ -43,7 +44,12 @@ class ControlsHint : public ew::Component {
         "Tap the ground: fireball. Flame button: breath on/off, drag to aim.\n"
         "Fire meter: green = ready, red = empty, wait for green.";
     static constexpr const char* kGroundHint =
-        "Walk with the stick or WASD.\nBite, Tail and Fire hit what is in front of you.";
+        "Walk with the stick or WASD.\nBite and Fire hit ahead of you, Tail behind you.";
+    // On the ground the hint sits low, between the stick and the attack buttons, so that it
+    // leaves the way ahead in view: reference px from the bottom centre, and its size.
+    static constexpr ew::Vec2 kGroundPlace{0, -42};
+    static constexpr ew::Vec2 kGroundSize{580, 70};
+    static constexpr float kGroundFontSize = 20;
     static constexpr double kShowSeconds = 9;  // real time
 
     ew::Ref<ew::Object> panel;
@@ -57,6 +63,7 @@ class ControlsHint : public ew::Component {
 
   private:
     void show(const char* hint);
+    void moveDown();
 
     bool firstPlay_ = false;
     bool groundShown_ = false;

@@ -419,6 +419,8 @@ constexpr Color kBlue{0.25f, 0.48f, 0.85f, 1};
 constexpr Color kGreen{0.30f, 0.70f, 0.32f, 1};
 constexpr Color kRed{0.85f, 0.22f, 0.16f, 1};
 constexpr Color kGrey{0.45f, 0.45f, 0.50f, 1};
+// Top-anchored controls start below the banner that the menu put up.
+constexpr float kTop = ui_kit::kBannerStrip;
 
 Placement at(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
     return {anchor, anchor, pivot, position, size};
@@ -476,7 +478,7 @@ void loadScene(ew::Engine& e, const char* name) {
 // The rev counter: a dial with ticks from 0 to 10,000 rpm, the needle turning about its
 // centre (pointing right at 0 degrees), the speed and unit below, the gear in the middle.
 void buildDial(Object& hud, GUIController& gui) {
-    ew::ui::Image& dial = image(hud, "RpmDial", at({0, 0}, {150, 150}, {230, 230}),
+    ew::ui::Image& dial = image(hud, "RpmDial", at({0, 0}, {150, kTop + 150}, {230, 230}),
                                 Color{0.05f, 0.05f, 0.08f, 0.7f}, "circle");
     dial.raycastTarget = false;
     Object& d = dial.object();
@@ -550,14 +552,14 @@ void buildDrivingScene(ew::Engine& e) {
     // The display comes first: the layouts and cars point at its fuel gauge.
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "DrivingHUD", 0);
     Object& hud = canvas.object();
-    image(hud, "FuelBack", at({0.5f, 0}, {30, 40}, {330, 34}), Color{0, 0, 0, 0.55f},
+    image(hud, "FuelBack", at({0.5f, 0}, {30, kTop + 40}, {330, 34}), Color{0, 0, 0, 0.55f},
           "rounded_rect")
         .raycastTarget = false;
     ew::ui::Image& gauge =
-        image(hud, "FuelGauge", at({0.5f, 0}, {30, 40}, {320, 24}), kGold, "rounded_rect");
+        image(hud, "FuelGauge", at({0.5f, 0}, {30, kTop + 40}, {320, 24}), kGold, "rounded_rect");
     gauge.fillMethod = ew::ui::FillMethod::Horizontal;
     gauge.raycastTarget = false;
-    makeLabel(hud, "FuelLabel", "FUEL", {0.5f, 0}, {-180, 40}, {80, 30}, 22);
+    makeLabel(hud, "FuelLabel", "FUEL", {0.5f, 0}, {-180, kTop + 40}, {80, 30}, 22);
 
     // The level layouts and the cars, one child each, all switched off until the level starts.
     Object& layouts = e.createObject("LevelManager");
@@ -614,13 +616,13 @@ void buildDrivingScene(ew::Engine& e) {
 
     // Drive mode: the button shows D or H.
     ew::ui::Button& mode =
-        makeButton(hud, "DriveModeButton", "", {1, 0}, {-80, 60}, {96, 76}, kGreen);
+        makeButton(hud, "DriveModeButton", "", {1, 0}, {-80, kTop + 60}, {96, 76}, kGreen);
     gp.Dtext = makeLabel(mode.object(), "Dtext", "D", {0.5f, 0.5f}, {0, 0}, {96, 76}, 44).object();
     gp.Htext = makeLabel(mode.object(), "Htext", "H", {0.5f, 0.5f}, {0, 0}, {96, 76}, 44).object();
     gp.Htext->setActive(false);
     onClick(mode, call(g, &GamePlay::HighSpeed));
     ew::ui::Button& reset =
-        makeButton(hud, "ResetButton", "Reset", {1, 0}, {-210, 60}, {130, 60}, kBlue);
+        makeButton(hud, "ResetButton", "Reset", {1, 0}, {-210, kTop + 60}, {130, 60}, kBlue);
 
     // Pedals and steering.
     holdButton(hud, "ForwardPedal", "GO", {1, 1}, {-110, -140}, {130, 200}, kGreen, "rounded_rect",
@@ -692,8 +694,8 @@ void buildCarLevelSelection(ew::Engine& e) {
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "SelectionCanvas", 0);
     Object& root = canvas.object();
-    makeLabel(root, "Title", "DRIVE", {0.5f, 0}, {0, 80}, {600, 90}, 64);
-    makeLabel(root, "Hint", "Pick a road, then drive", {0.5f, 0}, {0, 140}, {600, 40}, 26);
+    makeLabel(root, "Title", "DRIVE", {0.5f, 0}, {0, kTop + 50}, {600, 90}, 64);
+    makeLabel(root, "Hint", "Pick a road, then drive", {0.5f, 0}, {0, kTop + 110}, {600, 40}, 26);
     auto& sel = root.addComponent<LevelSelection>();
     ew::Ref<LevelSelection> s(sel);
     using Op = void (LevelSelection::*)();

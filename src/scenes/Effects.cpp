@@ -113,6 +113,22 @@ const ew::Prefab& smokePuff() {
     return p;
 }
 
+const ew::Prefab& hitFlash() {
+    static const ew::Prefab p = make("HitFlash", 0.6f, [](ew::Object& o) {
+        // A white core that reads on dark stone and a warm dark rim that reads on snow.
+        auto& core = burst(o, 10, 2, 1.3f, {1, 1, 0.92f, 1}, {1, 0.9f, 0.6f, 1}, 0.16f);
+        core.endSizeScale = 1.6f;
+        ew::Object& sparks = o.engine().createObject("Sparks", &o);
+        burst(sparks, 16, 9, 0.35f, {1, 0.85f, 0.4f, 1}, {1, 0.45f, 0.1f, 1}, 0.3f).endSizeScale =
+            0.5f;
+        ew::Object& rim = o.engine().createObject("Rim", &o);
+        auto& r =
+            burst(rim, 8, 3, 1.4f, {0.55f, 0.12f, 0.05f, 0.7f}, {0.3f, 0.05f, 0.02f, 0.6f}, 0.2f);
+        r.blend = ew::BlendMode::Alpha;
+    });
+    return p;
+}
+
 namespace {
 
 ParticleSystem& flameStream(ew::Object& object, float length) {

@@ -10,6 +10,7 @@ const ew::Prefab& muzzleFlash();
 const ew::Prefab& shellBlast();  // an ammo shell or a mine going off
 const ew::Prefab& gemPickup();   // sparkle when the goal gem is taken
 const ew::Prefab& smokePuff();
+const ew::Prefab& hitFlash();  // a short bright flash where a bite or a tail whip lands
 
 // The flame of a breathing dragon: a looping cone along +Z, off until switched on.
 void addFlame(ew::Object& object, float length);

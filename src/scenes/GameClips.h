@@ -3,8 +3,9 @@
 
 namespace game {
 
-// The game's sounds, synthesised in code: each clip is the same on every call and machine, and
-// all of them together take a few milliseconds.
+// The game's sounds, synthesised in code: each clip is the same on every call and machine. Its
+// length is known at once; its samples are made the first time they are mixed, so a run
+// without sound (headless, tests, the bot) never spends the tens of milliseconds they take.
 struct GameClips {
     ew::ClipPtr music,  // "LevelMusic": four bars in A minor that loop
         levelComplete,  // "LevelComplete": a rising major jingle

@@ -63,9 +63,9 @@ LevelHud buildLevelHud(ew::Engine& engine) {
     ew::ui::Image& ground = ui_kit::image(root, "GroundArea", stretch(), Color::clear());
     hud.groundArea = ground.object();
 
-    // Top bar: coins, experience, health. Only its buttons take taps: a tap anywhere else on
-    // the screen reads as the ground area's.
-    ew::Object& bar = ew::ui::makeElement(root, "TopBar", stretch()).object();
+    // Top bar: coins, experience, health, below the banner that the menu put up. Only its
+    // buttons take taps: a tap anywhere else on the screen reads as the ground area's.
+    ew::Object& bar = ew::ui::makeElement(root, "TopBar", ui_kit::belowBanner()).object();
     ui_kit::image(bar, "HealthFrame", {{0, 0}, {0, 0}, {0, 0.5f}, {24, 40}, {308, 30}},
                   Color{0, 0, 0, 0.55f}, "rounded_rect")
         .raycastTarget = false;
@@ -123,7 +123,8 @@ LevelHud buildLevelHud(ew::Engine& engine) {
 
     // The first play's hint: over the play, taking no taps.
     ew::Object& hint =
-        ui_kit::image(root, "ControlsHint", ui_kit::at({0.5f, 0}, {0, 122}, {800, 84}),
+        ui_kit::image(root, "ControlsHint",
+                      ui_kit::at({0.5f, 0}, {0, ui_kit::kBannerStrip + 122}, {800, 84}),
                       Color{0, 0, 0, 0.6f}, "rounded_rect")
             .object();
     hint.getComponent<ew::ui::Image>()->raycastTarget = false;

@@ -38,6 +38,7 @@
 #include "scenes/HitMarkers.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/LevelHud.h"
+#include "scenes/LineProximity.h"
 #include "scenes/Prefabs.h"
 #include "scenes/ResultSummary.h"
 #include "scenes/ReviveOffer.h"
@@ -149,7 +150,17 @@ void buildRivers(Object& level, const std::vector<RiverBed>& beds, const Terrain
     }
 }
 
-constexpr float kFieldSize = 44;      // m across a field, roughly
+// Fields: plots on a grid of cells, some cells with one, each turned its own way.
+constexpr float kFieldCell = 22;   // m
+constexpr float kRowPitch = 1.6f;  // m from furrow to furrow
+constexpr float kRidge = 0.96f;    // of a field's colour, on a ridge and in a trough
+constexpr float kTrough = 0.66f;
+constexpr float kFieldLift = 0.15f;    // m over the drawn ground, under the enemies' rings
+constexpr float kFieldKeepOff = 4.5f;  // m from the flight's track and the ground route
+// Field hues, mixed into the level's grass: a green crop, a brown tilled soil, ripe hay.
+constexpr ew::Color kCrop{0.46f, 0.58f, 0.2f, 1};
+constexpr ew::Color kSoil{0.36f, 0.27f, 0.18f, 1};
+constexpr ew::Color kHay{0.78f, 0.68f, 0.34f, 1};
 constexpr float kTrackHalfWidth = 3;  // m
 
 // 0..1, the same for every point of one cell of the integer grid.
@@ -168,22 +179,104 @@ ew::Color shade(ew::Color c, float by) {
     return ew::Color{c.r * (1 + by), c.g * (1 + by), c.b * (1 + by * 0.5f), 1};
 }
 
-// Flat distance (m) from a point to a line of points.
-float distanceToTrack(const std::vector<Vec3>& line, Vec3 p) {
-    float best = 1e9f;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec3 a = line[i - 1];
-        const Vec3 ab{line[i].x - a.x, 0, line[i].z - a.z};
-        const float len2 = ab.x * ab.x + ab.z * ab.z;
-        if (len2 <= 0)
-            continue;
-        const float t =
-            std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2));
-        const float dx = p.x - (a.x + ab.x * t);
-        const float dz = p.z - (a.z + ab.z * t);
-        best = std::fmin(best, dx * dx + dz * dz);
+// A patchwork of ploughed plots on the flats, one mesh over the ground: rows a drawn ground
+// cell could not show, so from the flight's height a field reads as a field on every palette,
+// not as a stretch of bare sand. Kept off the ways, the rivers and the slopes.
+void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
+                 const std::vector<RiverBed>& beds) {
+    const TerrainShape& shape = terrain.shape();
+    const std::vector<Vec3>& route = data.groundRoute;
+    const std::vector<Vec3>& flight = data.flightPath;
+    constexpr int kCells = 4;  // per side of a plot
+    const LineProximity nearTrack(flight, kFieldKeepOff);
+    const LineProximity nearRoute(route, kFieldKeepOff);
+    auto mesh = std::make_shared<ew::Mesh>();
+    const int nx = static_cast<int>(shape.width / kFieldCell);
+    const int nz = static_cast<int>(shape.length / kFieldCell);
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < nz; ++j) {
+            const auto fi = static_cast<float>(i);
+            const auto fj = static_cast<float>(j);
+            const float pick = cellNoise(fi, fj, 3);
+            const float cx =
+                -shape.width * 0.5f + (fi + 0.5f) * kFieldCell + (cellNoise(fi, fj, 11) - 0.5f) * 4;
+            const float cz = -shape.length * 0.5f + (fj + 0.5f) * kFieldCell +
+                             (cellNoise(fi, fj, 13) - 0.5f) * 4;
+            const float w = 11 + 6 * cellNoise(fi, fj, 17);
+            const float d = 9 + 6 * cellNoise(fi, fj, 19);
+            const float radius = 0.5f * std::sqrt(w * w + d * d);
+            const Vec3 centre{cx, 0, cz};
+            // Most cells along the flight, where the player looks down; fewer far off.
+            const float nearWays = std::fmin(LineProximity::flatDistance(flight, centre),
+                                             LineProximity::flatDistance(route, centre)) -
+                                   radius;
+            if (pick > (nearWays < 30 ? 0.85f : 0.35f))
+                continue;
+            bool wet = false;
+            for (const RiverBed& bed : beds)
+                wet = wet || outside(bed, cx, cz) < radius + kBankWidth;
+            if (wet)
+                continue;
+            const float yaw = cellNoise(fi, fj, 23) * 180 * ew::mathf::kDeg2Rad;
+            const Vec3 ax{std::cos(yaw), 0, -std::sin(yaw)};
+            const Vec3 az{std::sin(yaw), 0, std::cos(yaw)};
+            // Not up the steeper hillsides.
+            float lo = 1e9f, hi = -1e9f;
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 q = centre + ax * (w * ((k & 1) ? 0.5f : -0.5f)) +
+                               az * (d * ((k & 2) ? 0.5f : -0.5f));
+                const float h = terrain.heightAt(q.x, q.z);
+                lo = std::fmin(lo, h);
+                hi = std::fmax(hi, h);
+            }
+            if (hi - lo > 3.5f || lo < shape.waterLevel + 0.5f)
+                continue;
+            // Clear of the ways: no corner or edge point on the track or the route.
+            bool onWay = false;
+            for (int k = 0; k < 9 && !onWay; ++k) {
+                const Vec3 q = centre + ax * (w * 0.5f * static_cast<float>(k % 3 - 1)) +
+                               az * (d * 0.5f * static_cast<float>(k / 3 - 1));
+                onWay = nearTrack.within(q) || nearRoute.within(q);
+            }
+            if (onWay)
+                continue;
+            ew::Color c = pick < 0.25f   ? ew::lerp(shape.grass, kCrop, 0.5f)
+                          : pick < 0.45f ? ew::lerp(shape.grass, kSoil, 0.55f)
+                                         : ew::lerp(shape.grass, kHay, 0.45f);
+            c = shade(c, 0.12f * (cellNoise(fi, fj, 29) - 0.5f));
+            // Furrows in the vertex colours: a column of vertices on every ridge and every
+            // trough, so no texture is needed. Rows of cells across follow the ground.
+            const int columns = 2 * static_cast<int>(std::lround(w / kRowPitch));
+            const auto first = static_cast<std::uint32_t>(mesh->vertexCount());
+            for (int b = 0; b <= kCells; ++b) {
+                for (int a = 0; a <= columns; ++a) {
+                    const float lx =
+                        w * (static_cast<float>(a) / static_cast<float>(columns) - 0.5f);
+                    const float lz = d * (static_cast<float>(b) / kCells - 0.5f);
+                    Vec3 q = centre + ax * lx + az * lz;
+                    q.y = terrain.heightAt(q.x, q.z) + kFieldLift;
+                    const float furrow = (a % 2 == 0) ? kRidge : kTrough;
+                    mesh->addVertex(q, Vec3::up(), {},
+                                    ew::Color{c.r * furrow, c.g * furrow, c.b * furrow, 1});
+                }
+            }
+            const auto row = static_cast<std::uint32_t>(columns + 1);
+            for (std::uint32_t b = 0; b < kCells; ++b) {
+                for (std::uint32_t a = 0; a < static_cast<std::uint32_t>(columns); ++a) {
+                    const std::uint32_t v = first + b * row + a;
+                    mesh->addTriangle(v, v + 1, v + row + 1);
+                    mesh->addTriangle(v, v + row + 1, v + row);
+                }
+            }
+        }
     }
-    return std::sqrt(best);
+    if (mesh->vertexCount() == 0)
+        return;
+    mesh->recalculateNormals();
+    mesh->markChanged();
+    auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
+    Object& fields = level.engine().createObject("Fields", &level);
+    fields.addComponent<ew::MeshRenderer>(mesh, material);
 }
 
 // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route,
@@ -204,7 +297,9 @@ ew::MeshPtr drawnGround(const Terrain::Grid& grid, const TerrainShape& shape,
             }
         }
     }
-    auto colorAt = [&shape, &route, &flight, &beds](Vec3 p, Vec3 n) {
+    const LineProximity onTrack(flight, kTrackHalfWidth);
+    const LineProximity onRoute(route, 3);
+    auto colorAt = [&shape, &onTrack, &onRoute, &beds](Vec3 p, Vec3 n) {
         ew::Color c =
             n.y > 0.85f ? shape.grass : ew::lerp(shape.rock, shape.grass, (n.y - 0.6f) * 4);
         // Patches of lighter and darker ground, so the land reads as fields and meadows.
@@ -214,28 +309,15 @@ ew::MeshPtr drawnGround(const Terrain::Grid& grid, const TerrainShape& shape,
         // A grain of small noise, so no stretch of ground is one flat colour from above.
         const float grain = (cellNoise(p.x * 0.5f, p.z * 0.5f, 7) - 0.5f) * 0.10f;
         c = shade(c, patch + grain);
-        // Fields on the flats: blocks of crop, meadow and tilled soil in the level's own hues.
-        if (n.y > 0.93f) {
-            const float warp = std::sin(p.z * 0.013f) * 9.0f;
-            const float h = cellNoise((p.x + warp) / kFieldSize, p.z / kFieldSize, 3);
-            if (h < 0.14f) {
-                c = ew::lerp(c, ew::Color{0.80f, 0.70f, 0.36f, 1}, 0.38f);  // ripe crop
-            } else if (h < 0.24f) {
-                c = ew::lerp(c, ew::Color{0.48f, 0.37f, 0.24f, 1}, 0.42f);  // tilled soil
-            } else if (h < 0.42f) {
-                c = shade(c, -0.14f);  // a darker meadow
-            }
-        }
         // The cart track the flight follows, under the dragon's way.
-        const float track = distanceToTrack(flight, p);
-        if (track < kTrackHalfWidth)
+        if (onTrack.within(p))
             c = ew::lerp(c, ew::Color{0.58f, 0.49f, 0.34f, 1}, 0.6f);
         for (const RiverBed& bed : beds) {
             if (p.y < bed.water + 0.4f && outside(bed, p.x, p.z) < kBankWidth)
                 c = ew::lerp(ew::Color{0.62f, 0.55f, 0.38f, 1}, ew::Color{0.3f, 0.26f, 0.2f, 1},
                              (bed.water + 0.4f - p.y) * 0.6f);
         }
-        if (distanceToTrack(route, p) < 3)
+        if (onRoute.within(p))
             c = ew::Color{0.55f, 0.45f, 0.3f, 1};
         return c;
     };
@@ -264,6 +346,7 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
         });
 
     buildRivers(level, beds, shape);
+    buildFields(level, data, terrain, beds);
     if (shape.waterLevel > -50) {
         Object& water = e.createObject("Water", &level);
         water.transform().setPosition({0, shape.waterLevel, 0});

@@ -377,6 +377,7 @@ void buildStartupScene(ew::Engine& e) {
     buildBackdrop(e, true);
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "StartupCanvas");
+    canvas.scaleMode = ew::ui::ScaleMode::Fit;  // the whole layout in any window shape
     Object& background = ew::ui::makeElement(canvas.object(), "Background", stretch()).object();
     image(background, "Shade", stretch(), Color{0.05f, 0.03f, 0.08f, 0.35f}).raycastTarget = false;
     label(background, "GameTitle", "EMBERWING", at({0.5f, 0.5f}, {0, -60}, {900, 140}), 110).color =
@@ -397,6 +398,7 @@ void buildMainMenuScene(ew::Engine& e) {
     buildBackdrop(e, true);
 
     ew::ui::Canvas& canvas = ew::ui::makeCanvas(e, "MenuCanvas");
+    canvas.scaleMode = ew::ui::ScaleMode::Fit;
     Object& root = canvas.object();
 
     MainScreen main = buildMainScreen(root);

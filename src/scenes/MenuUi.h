@@ -15,7 +15,7 @@
 
 namespace game::menu_ui {
 
-inline constexpr float kBannerStrip = 96;  // reference px at the top kept free for the banner
+using ui_kit::kBannerStrip;
 
 namespace colors {
 inline constexpr ew::Color kPanel{0.11f, 0.09f, 0.16f, 0.94f};

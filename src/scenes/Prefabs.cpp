@@ -42,6 +42,7 @@
 #include "scenes/Effects.h"
 #include "scenes/EnemyKinds.h"
 #include "scenes/LevelScene.h"
+#include "scenes/MeleeFeedback.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/enemies/EnemyPrefabKit.h"
 #include "scenes/models/DragonModel.h"
@@ -240,6 +241,11 @@ Object& buildGroundDragon(Object& parent, const LevelHud& hud) {
     controller.HitColliders.TailHitBox = hitBox(d, "TailHitBox", {0, 1.0f, -2.6f}, {4.5f, 3, 3}, 5);
     controller.HitColliders.fireBreathTrigger =
         hitBox(d, "FireBreathTrigger", {0, 1.6f, 6}, {3.4f, 5, 9}, 4);
+    // What the bite and the tail whip do, seen: a swing, and on the enemy hit a flash, a
+    // knock and the damage. The bite snaps across the front, the tail sweeps round the back.
+    DamageNumbers& numbers = buildDamageNumbers(d.engine());
+    addMeleeFeedback(d, *controller.HitColliders.BiteHitbox, &numbers, 2.8f, 1.5f, 55, -55);
+    addMeleeFeedback(d, *controller.HitColliders.TailHitBox, &numbers, 3.0f, 0.8f, 100, 260);
     Object* mouth = model.mouth != nullptr ? model.mouth : &child(d, "Mouth", {0, 1.5f, 2});
     Object& flame = child(*mouth, "FireBreath");
     effects::addFlame(flame, 5);

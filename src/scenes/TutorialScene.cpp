@@ -114,16 +114,17 @@ void buildTutorialScene(ew::Engine& e) {
     // The screen fades in from black as a level does.
     e.createObject("FadeScreen").addComponent<FadeScreen>().fadeImage = hud.fadeImage;
 
-    // The instruction panel along the top, below the banner strip, and the two panels.
+    // The instruction panel along the top, below the banner strip and the level's top bar; the
+    // skip button at the bottom, between the controls of either part; the two panels.
     ew::Object& canvas = *hud.hudCanvas;
     ew::ui::Image& textPanel =
-        image(canvas, "TextPanel", at({0.5f, 0}, {0, kBannerStrip + 50}, {820, 84}),
+        image(canvas, "TextPanel", at({0.5f, 0}, {0, kBannerStrip + 134}, {820, 84}),
               Color{0.08f, 0.06f, 0.12f, 0.85f}, "pill");
     textPanel.raycastTarget = false;
     ew::ui::Text& panelText = label(textPanel.object(), "PanelText", "", stretch(), 28);
     panelText.color = colors::kText;
     ew::ui::Button& skip = button(canvas, "SkipTutorialButton", "Skip",
-                                  at({0, 0}, {90, kBannerStrip + 50}, {140, 64}), colors::kGrey);
+                                  at({0.5f, 1}, {0, -60}, {160, 64}), colors::kGrey);
     Panel complete = panel(canvas, "TutorialCompletePanel", {640, 320}, "Tutorial complete!");
     label(*complete.box, "Text", "You are ready for the real flight.",
           {{0, 0}, {1, 0}, {0.5f, 0}, {0, 120}, {-60, 60}}, 28)

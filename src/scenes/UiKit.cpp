@@ -16,6 +16,10 @@ Placement stretch() {
     return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
 }
 
+Placement belowBanner() {
+    return {{0, 0}, {1, 1}, {0.5f, 1}, {0, 0}, {0, -kBannerStrip}};
+}
+
 ew::ui::Image& image(ew::Object& parent, const std::string& name, const Placement& p, Color color,
                      const char* sprite) {
     ew::ui::UIRect& rect = ew::ui::makeElement(parent, name, p);

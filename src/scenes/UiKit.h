@@ -15,10 +15,16 @@ namespace game {
 
 namespace ui_kit {
 
+// The top banner stays up from the main menu on, in every scene: each screen keeps this many
+// reference px at the top free of its controls.
+inline constexpr float kBannerStrip = 96;
+
 // A box of `size` centred at `position` from the `anchor` point of the parent.
 ew::ui::Placement at(ew::Vec2 anchor, ew::Vec2 position, ew::Vec2 size);
 // The whole of the parent.
 ew::ui::Placement stretch();
+// The whole of the parent but the banner strip at its top.
+ew::ui::Placement belowBanner();
 
 ew::ui::Image& image(ew::Object& parent, const std::string& name, const ew::ui::Placement& p,
                      ew::Color color, const char* sprite = "");

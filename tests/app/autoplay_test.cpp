@@ -8,6 +8,7 @@
 
 #include "LevelControlsTest.h"
 #include "app/Autoplay.h"
+#include "app/ControlFeeder.h"
 #include "dragon/DiveAttackScript.h"
 #include "dragon/DragToBreatheFireScript.h"
 #include "dragon/DragonController.h"

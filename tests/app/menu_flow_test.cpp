@@ -16,10 +16,15 @@
 namespace app {
 namespace {
 
+std::filesystem::path testData() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+}
 std::string input(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "input" /
-            "menus" / name)
-        .string();
+    return (testData() / "input" / "menus" / name).string();
+}
+// Settings of the simulated ads, from tests/data/ads.
+std::string adsSim(const char* name) {
+    return (testData() / "ads" / name).string();
 }
 
 class MenuFlow : public ::testing::Test {
@@ -27,14 +32,27 @@ class MenuFlow : public ::testing::Test {
     void SetUp() override { dir_ = ew::test::makeTempDir("menu-flow"); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    ew::test::GameRun run(std::vector<std::string> args, const std::string& dir) {
-        // The scripts' timings leave no room for ads: none fills, so none covers the menus.
-        const std::string noAds = (std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                   "data" / "ads" / "no_fill.json")
-                                      .string();
-        std::vector<std::string> all{"--headless", "--data-dir", dir, "--ads-sim", noAds};
+    // Unless the run says otherwise, no ad fills: most scripts' timings leave no room for ads.
+    ew::test::GameRun run(std::vector<std::string> args, const std::string& dir,
+                          const char* ads = "no_fill.json") {
+        std::vector<std::string> all{"--headless", "--data-dir", dir, "--ads-sim", adsSim(ads)};
         all.insert(all.end(), args.begin(), args.end());
         return ew::test::runGame(all);
+    }
+    // The lines of a JSON-lines file that hold `text`.
+    static std::vector<std::string> linesWith(const std::string& file, const std::string& text) {
+        std::vector<std::string> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(text) != std::string::npos)
+                out.push_back(line);
+        }
+        return out;
+    }
+    // The "time" of a --trace line.
+    static double timeOf(const std::string& line) {
+        const auto at = line.find("\"time\":");
+        return at == std::string::npos ? -1 : std::stod(line.substr(at + 7));
     }
     ew::test::GameRun play(const char* script, double seconds, const std::string& dir) {
         return run({"--input", input(script), "--seconds", std::to_string(seconds)}, dir);
@@ -50,6 +68,7 @@ class MenuFlow : public ::testing::Test {
         }
         return out;
     }
+    static void checkWholeGame(const ew::test::GameRun& r, const std::string& dir);
     static int saved(const std::string& dir, const char* key, int fallback = -99) {
         return ew::SettingsStore::open(dir)->getInt(key, fallback);
     }
@@ -59,8 +78,18 @@ class MenuFlow : public ::testing::Test {
 TEST_F(MenuFlow, FirstLaunchSecondLaunchAndAnotherPlayerWhoSkips) {
     // A fresh data folder: the prompt, "No", the menu with its first-start gift, a locked level
     // that does nothing, level 1 through the tutorial's seven tasks into the levels.
-    const auto first = play("first_launch_no.json", 35, dir_);
+    const std::string adsTrace = dir_ + "/ads-trace.jsonl";
+    const auto first =
+        run({"--input", input("first_launch_no.json"), "--seconds", "35", "--ads-trace", adsTrace},
+            dir_);
     ASSERT_EQ(first.exitCode, 0) << first.err;
+    // The ads manager is initialized with the answer: the SDK starts, and the mediation consent
+    // it sets once the SDK is ready is the player's "No".
+    const auto initialize = linesWith(adsTrace, "\"event\":\"initialize\"");
+    const auto consent = linesWith(adsTrace, "\"event\":\"set_mediation_consent\"");
+    EXPECT_EQ(initialize.size(), 1u);
+    ASSERT_EQ(consent.size(), 1u);
+    EXPECT_NE(consent[0].find("\"granted\":\"false\""), std::string::npos) << consent[0];
     EXPECT_EQ(scenes(dir_),
               (std::vector<std::string>{"Startup", "MainMenu", "Tutorial", "GamePlayTPS"}));
     EXPECT_EQ(saved(dir_, "TermsShown"), 1);
@@ -85,6 +114,47 @@ TEST_F(MenuFlow, FirstLaunchSecondLaunchAndAnotherPlayerWhoSkips) {
     EXPECT_EQ(saved(other, "tc"), 1);
     EXPECT_EQ(saved(other, "userConsent"), 1);
     std::filesystem::remove_all(other);
+}
+
+TEST_F(MenuFlow, AVideoWatchedToTheEndUnlocksALevelAndOneClosedEarlyDoesNot) {
+    // The offer on the level selection, then a click on level 2: it starts only if unlocked.
+    struct Case {
+        const char* ads;
+        int unlocked;
+        std::vector<std::string> scenes;
+    };
+    const Case cases[] = {
+        {"short_video_watched.json", 2, {"MainMenu", "Tutorial"}},
+        {"short_video_closed_early.json", 1, {"MainMenu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ads);
+        const std::string dir = ew::test::makeTempDir("menu-video");
+        const auto r =
+            run({"--scene", "MainMenu", "--input", input("video_unlock.json"), "--seconds", "10"},
+                dir, c.ads);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(saved(dir, "unlockedlevels"), c.unlocked);
+        EXPECT_EQ(scenes(dir), c.scenes);
+        EXPECT_EQ(saved(dir, "coins"), 50) << "the unlock video pays no coins";
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(MenuFlow, WithNoVideoLoadedTheNoticeGoesTwoSecondsAfterTheFirstPress) {
+    // Two presses a second apart: the second does not prolong the notice.
+    const std::string trace = dir_ + "/trace.jsonl";
+    const auto r = run({"--scene", "MainMenu", "--input", input("no_video.json"), "--seconds", "6",
+                        "--trace", trace},
+                       dir_);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto shown = linesWith(trace, "\"event\":\"no_video_shown\"");
+    const auto hidden = linesWith(trace, "\"event\":\"no_video_hidden\"");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_NEAR(timeOf(shown[0]), 2.0, 0.05);
+    EXPECT_NEAR(timeOf(hidden[0]) - timeOf(shown[0]), 2.0, 0.05);
+    EXPECT_EQ(saved(dir_, "unlockedlevels"), 1) << "nothing unlocked";
 }
 
 TEST_F(MenuFlow, EscapeAsksToQuitAndYesEndsTheRun) {
@@ -117,7 +187,20 @@ TEST_F(MenuFlow, TheDailyGiftComesOnALaterDayOfTheMonthOnce) {
 }
 
 TEST_F(MenuFlow, TheBotCompletesTheWholeGameThroughTheMenus) {
-    const auto r = run({"--autoplay"}, dir_);
+    // Without ads, and with the simulated ads as they come: there an interstitial as a level
+    // starts sends the game to the background, which pauses it, and the bot resumes.
+    const std::string withAds = ew::test::makeTempDir("menu-flow-ads");
+    for (const std::string& dir : {dir_, withAds}) {
+        SCOPED_TRACE(dir == dir_ ? "no ads" : "the ads' defaults");
+        checkWholeGame(dir == dir_
+                           ? run({"--autoplay"}, dir)
+                           : ew::test::runGame({"--headless", "--data-dir", dir, "--autoplay"}),
+                       dir);
+    }
+    std::filesystem::remove_all(withAds);
+}
+
+void MenuFlow::checkWholeGame(const ew::test::GameRun& r, const std::string& dir) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> lines;
     std::istringstream out(r.out);
@@ -132,10 +215,10 @@ TEST_F(MenuFlow, TheBotCompletesTheWholeGameThroughTheMenus) {
         EXPECT_NE(l.find("\"outcome\": \"complete\""), std::string::npos) << l;
     }
     EXPECT_NE(lines.back().find("\"run\": \"complete\""), std::string::npos) << lines.back();
-    EXPECT_EQ(saved(dir_, "unlockedlevels"), 6);
-    EXPECT_EQ(saved(dir_, "tc"), 1);
-    EXPECT_EQ(saved(dir_, "TermsShown"), 1);
-    const auto loaded = scenes(dir_);
+    EXPECT_EQ(saved(dir, "unlockedlevels"), 6);
+    EXPECT_EQ(saved(dir, "tc"), 1);
+    EXPECT_EQ(saved(dir, "TermsShown"), 1);
+    const auto loaded = scenes(dir);
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "Tutorial"), 1);
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "GamePlayTPS"), 5);
     // From the start-up scene, then back from each of the first four levels.

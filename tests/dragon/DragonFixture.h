@@ -172,6 +172,26 @@ class DragonWorld {
         return source;
     }
 
+    // What an attack's aim ray must pass by: a wide box on the dragon's own object, on a child
+    // of it, or a trigger below it.
+    enum class InTheWay { DragonBody, DragonChild, Trigger };
+    static constexpr InTheWay kInTheWay[] = {InTheWay::DragonBody, InTheWay::DragonChild,
+                                             InTheWay::Trigger};
+    // Puts one between `dragon` (10 m up) and the ground, with a frame for physics to take it.
+    ew::BoxCollider& putInTheWay(InTheWay way, ew::Object& dragon) {
+        ew::Object* holder = &dragon;
+        if (way == InTheWay::DragonChild)
+            holder = &t.make("Wing", &dragon);
+        if (way == InTheWay::Trigger) {
+            holder = &t.make("Coin");
+            holder->transform().setPosition({0, 5, 0});
+        }
+        auto& box = holder->addComponent<ew::BoxCollider>(ew::Vec3{40, 1, 40});
+        box.setTrigger(way == InTheWay::Trigger);
+        step();
+        return box;
+    }
+
     // Fingers: queued now, delivered at the start of the next frame.
     void press(ew::Vec2 p = kScreenCenter) { input.pointerDown(0, p); }
     void moveTo(ew::Vec2 p) { input.pointerMove(0, p); }

@@ -111,20 +111,10 @@ TEST_F(Breath, AHeldDragOverTheGroundBreathesAndDrainsTheMeter) {
 
 // The aim ray passes the dragon's own colliders, on its object or a child, and every trigger.
 TEST_F(Breath, AimsPastTheDragonItselfAndTriggers) {
-    enum class InTheWay { DragonBody, DragonChild, Trigger };
     breath->ToggleFireButton();
-    for (InTheWay way : {InTheWay::DragonBody, InTheWay::DragonChild, InTheWay::Trigger}) {
+    for (DragonWorld::InTheWay way : DragonWorld::kInTheWay) {
         SCOPED_TRACE(static_cast<int>(way));
-        ew::Object* holder = dragon;
-        if (way == InTheWay::DragonChild)
-            holder = &w.t.make("Wing", dragon);
-        if (way == InTheWay::Trigger) {
-            holder = &w.t.make("Coin");
-            holder->transform().setPosition({0, 5, 0});
-        }
-        auto& box = holder->addComponent<ew::BoxCollider>(ew::Vec3{40, 1, 40});
-        box.setTrigger(way == InTheWay::Trigger);
-        w.step();
+        ew::BoxCollider& box = w.putInTheWay(way, *dragon);
         holdAt(kOnGround);
         w.step();
         const ew::Vec3 aim = breath->RaycastPos;

@@ -155,13 +155,33 @@ TEST_F(MainMenuTest, VideoCoinsAndWebPages) {
     MenuManager::WatchVideoCallBack();
     EXPECT_EQ(saved("coins"), 100);
 
+    // Both pages are settings, opened only as web or store addresses.
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    const Case cases[] = {{"https://example.org/privacy", true},
+                          {"http://example.org/apps", true},
+                          {"market://search?q=pub:Emberwing", true},
+                          {"itms-apps://apps.apple.com/developer/id123", true},
+                          {"javascript:alert(1)", false},
+                          {"file:///etc/passwd", false},
+                          {"itms://itunes.apple.com/app/id123", false},
+                          {"", false}};
     ew::WebOpener::setRecordOnly(true);
-    ew::WebOpener::clearRecorded();
-    menu->MoreAppsAddress = "javascript:alert(1)";
-    menu->onMoreAppsLink();
-    menu->PrivacyPolicyAddress = "https://example.org/privacy";
-    menu->OpenPrivacyPolicy();
-    EXPECT_EQ(ew::WebOpener::recorded(), (std::vector<std::string>{"https://example.org/privacy"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::vector<std::string> expected =
+            c.opens ? std::vector<std::string>{c.address} : std::vector<std::string>{};
+        ew::WebOpener::clearRecorded();
+        menu->MoreAppsAddress = c.address;
+        menu->onMoreAppsLink();
+        EXPECT_EQ(ew::WebOpener::recorded(), expected);
+        ew::WebOpener::clearRecorded();
+        menu->PrivacyPolicyAddress = c.address;
+        menu->OpenPrivacyPolicy();
+        EXPECT_EQ(ew::WebOpener::recorded(), expected);
+    }
     ew::WebOpener::clearRecorded();
     ew::WebOpener::setRecordOnly(false);
 }

@@ -19,7 +19,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game::test {
@@ -37,18 +37,11 @@ class Playthrough : public ::testing::Test {
     static void SetUpTestSuite() { setLevelFolder(testLevels()); }
     static void TearDownTestSuite() { setLevelFolder(defaultLevelFolder()); }
 
-    void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-    }
+    void SetUp() override { ew::test::setUpGame(t); }
 
     // What the main menu does when level `level` (1..5) is picked, then the scene load.
     void start(int level) {
-        GameConstants::levelIndex = level - 1;
-        auto& keeper = t.make("XPManager").addComponent<XPManagerScript>();
-        keeper.CurrentLevel = level;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::startLevel(t, level);
         lm = LevelManager::instance();
         handler = GameHandler::instance();
         ASSERT_NE(lm, nullptr);

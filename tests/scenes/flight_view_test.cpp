@@ -6,37 +6,27 @@
 #include <cmath>
 
 #include "combat/EnemyStats.h"
-#include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "scenes/GroundRing.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
 namespace {
 
-class FlightView : public ::testing::Test {
+class FlightView : public ew::test::LevelOneTest {
   protected:
     void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-        GameConstants::levelIndex = 0;
-        t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = 1;
-        t->scenes().loadSceneNow("GamePlayTPS");
-        t.step();
-        lm = LevelManager::instance();
-        ASSERT_NE(lm, nullptr);
+        LevelOneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         cam = lm->TDCamera->getComponent<ew::Camera>();
         ASSERT_NE(cam, nullptr);
     }
-    ew::test::TestEngine t;
-    LevelManager* lm = nullptr;
     ew::Camera* cam = nullptr;
 };
 

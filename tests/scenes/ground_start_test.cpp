@@ -5,15 +5,13 @@
 #include <cmath>
 
 #include "combat/EnemyStats.h"
-#include "game_state/GameConstants.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "scenes/LevelData.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -36,13 +34,8 @@ float flatAngle(ew::Vec3 a, ew::Vec3 b) {
 class GroundStart : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-        const int level = GetParam();
-        GameConstants::levelIndex = level - 1;
-        t.make("XPManager").addComponent<XPManagerScript>().CurrentLevel = level;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::setUpGame(t);
+        ew::test::startLevel(t, GetParam());
         t.step();
         lm = LevelManager::instance();
         ASSERT_NE(lm, nullptr);

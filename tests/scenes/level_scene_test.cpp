@@ -4,10 +4,9 @@
 #include "game_state/GameConstants.h"
 #include "game_state/GameHandler.h"
 #include "game_state/LevelManager.h"
-#include "game_state/XPManagerScript.h"
 #include "platform/core/Engine.h"
 #include "scenes/LevelScene.h"
-#include "scenes/SceneRegistry.h"
+#include "support/LevelStart.h"
 #include "support/TestEngine.h"
 
 namespace game {
@@ -15,16 +14,9 @@ namespace {
 
 class LevelScene : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GameConstants::reset();
-        addGameSystems(t.engine(), false);
-        registerGameScenes(t.engine());
-    }
+    void SetUp() override { ew::test::setUpGame(t); }
     void start(int level) {
-        GameConstants::levelIndex = level - 1;
-        auto& keeper = t.make("XPManager").addComponent<XPManagerScript>();
-        keeper.CurrentLevel = level;
-        t->scenes().loadSceneNow("GamePlayTPS");
+        ew::test::startLevel(t, level);
         t.step();
     }
     ew::test::TestEngine t;

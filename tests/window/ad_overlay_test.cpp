@@ -3,13 +3,12 @@
 // clicks, and the main menu's top banner. Checked loosely: the marked overlay is where it
 // should be.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "GameWindow.h"
+#include "Screenshot.h"
 
 namespace ew::test {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 struct Spot {
     const char* what;
     int x, y;
-    float r, g, b;  // 0..1
+    Rgb colour;
 };
 
 struct AdShot {
@@ -31,57 +30,33 @@ void PrintTo(const AdShot& s, std::ostream* os) {
     *os << s.name;
 }
 
-const Spot kMarker{"the SIMULATED AD marker", 40, 30, 1.0f, 0.84f, 0.10f};
-const Spot kBackdrop{"the ad's dark backdrop", 640, 640, 0.06f, 0.07f, 0.10f};
-const Spot kClose{"the close button", 1230, 40, 1, 1, 1};
-const Spot kBanner{"the banner strip", 200, 70, 0.16f, 0.40f, 0.78f};
+const Spot kMarker{"the SIMULATED AD marker", 40, 30, {1.0f, 0.84f, 0.10f}};
+const Spot kBackdrop{"the ad's dark backdrop", 640, 640, {0.06f, 0.07f, 0.10f}};
+const Spot kClose{"the close button", 1230, 40, {1, 1, 1}};
+const Spot kBanner{"the banner strip", 200, 70, {0.16f, 0.40f, 0.78f}};
 
-class AdOverlayScreenshot : public ::testing::TestWithParam<AdShot> {
-  protected:
-    void SetUp() override {
-        if (!VirtualDisplay::available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        std::string why;
-        display_ = VirtualDisplay::start(&why);
-        ASSERT_NE(display_, nullptr) << why;
-        dir_ = makeTempDir("adshot");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        if (!dir_.empty() && !HasFailure())
-            std::filesystem::remove_all(dir_);
-    }
-    std::unique_ptr<VirtualDisplay> display_;
-    std::string dir_;
-};
+using AdOverlayScreenshot = ScreenshotTest<AdShot>;
 
 TEST_P(AdOverlayScreenshot, ShowsTheMarkedAdWhereItBelongs) {
     const AdShot& shot = GetParam();
-    const std::string file = dir_ + "/shot.png";
-    std::vector<std::string> args{
-        "--scene", "MainMenu",     "--dt", "0.0166667",  "--data-dir",
-        dir_,      "--screenshot", file,   "--at-frame", std::to_string(shot.frame)};
+    const std::string file = shotFile();
+    std::vector<std::string> args{"--scene", "MainMenu"};
     if (*shot.input != '\0') {
         const auto input = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" /
                            "input" / "ads" / shot.input;
         args.insert(args.end(), {"--input", input.string()});
     }
-    const GameRun run = runGame(args);
+    const GameRun run = shoot(args, shot.frame);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(data, nullptr) << file;
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 720);
+    const Picture pic = Picture::load(file);
+    ASSERT_EQ(pic.width, 1280) << file;
+    ASSERT_EQ(pic.height, 720);
     for (const Spot& s : shot.spots) {
-        const stbi_uc* p = data + (static_cast<std::size_t>(s.y) * w + s.x) * 3;
-        const float d = std::max({std::fabs(p[0] / 255.0f - s.r), std::fabs(p[1] / 255.0f - s.g),
-                                  std::fabs(p[2] / 255.0f - s.b)});
-        EXPECT_LT(d, 0.12f) << s.what << " at " << s.x << "," << s.y << " is (" << int(p[0]) << ", "
-                            << int(p[1]) << ", " << int(p[2]) << ") in " << file;
+        const Rgb c = pic.at(s.x, s.y);
+        EXPECT_LT(distance(c, s.colour), 0.12f)
+            << s.what << " at " << s.x << "," << s.y << " is " << c << " in " << file;
     }
-    stbi_image_free(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,8 +7,8 @@
 namespace ew::test {
 namespace {
 
-// In 1280x720 window pixels.
-constexpr int kLeaveX = 1120, kLeaveY = 45;
+// In 1280x720 window pixels; the top bar lies below the strip kept free for the banner.
+constexpr int kLeaveX = 1120, kLeaveY = 96 + 45;
 constexpr int kYesX = 500, kNoX = 780, kAnswerY = 430;
 
 using WindowLeave = WindowFixture;

@@ -1,8 +1,41 @@
 // Real mouse clicks through xdotool from the consent prompt of a first launch into a level and
-// back to the menu, which still answers clicks and Escape. Positions are those of the 1280x720
-// window, where one reference pixel is one screen pixel.
+// back to the menu, which still answers clicks and Escape, follows a resize of its window, and
+// quits when the window is closed. Positions are those of the 1280x720 window, where one
+// reference pixel is one screen pixel, until the resize.
+#include <X11/Xlib.h>
+
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+// What a window manager does when the player presses the window's close button: ask the
+// window's owner, through WM_DELETE_WINDOW, to close it.
+bool askToClose(const std::string& windowId) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(windowId);
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, e.xclient.window, False, NoEventMask, &e) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+}  // namespace
+
+// Xlib's short macro names would clash with the code below.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
 
 #include "WindowFixture.h"
 
@@ -36,6 +69,14 @@ class MenuClicks : public WindowFixture {
             sleepSeconds(0.1);
         }
     }
+    // Full-screen ads shown so far.
+    int shownAds() const {
+        std::stringstream in(readFile(adsTrace_));
+        int shows = 0;
+        for (std::string line; std::getline(in, line);)
+            shows += line.find("\"event\":\"show\"") != std::string::npos ? 1 : 0;
+        return shows;
+    }
     std::string adsTrace_;
 };
 
@@ -58,36 +99,58 @@ TEST_F(MenuClicks, FromThePromptToALevelAndBack) {
     clickAt(1030, 182);  // "Play"
     sleepSeconds(0.4);
     waitForAdsToClose();
-    clickAt(200, 350);  // level 1
+    clickAt(200, 350);  // level 1: the interstitial first, over the loading screen
     ASSERT_EQ(sceneNumber(3), "Tutorial");
-    sleepSeconds(1.0);  // the interstitial before a level shows a frame after the pick
-    waitForAdsToClose();
-    clickAt(90, 146);  // "Skip"
+    sleepSeconds(0.5);
+    clickAt(640, 660);  // "Skip"
     ASSERT_EQ(sceneNumber(4), "GamePlayTPS");
     sleepSeconds(1.0);
-    waitForAdsToClose();
     clickAt(640, 400);  // a tap on the ground: the level answers with a fireball
     ASSERT_TRUE(waitForEvent("fireball")) << "the level does not take clicks";
-    key("Escape");  // the pause menu (the pause button lies under the menu's top banner)
-    ASSERT_TRUE(waitForEvent("pause_shown")) << "Escape did not pause the level";
+    clickAt(1230, 141);  // the pause button, below the menu's banner that is still up
+    ASSERT_TRUE(waitForEvent("pause_shown")) << "the pause button did not pause the level";
     sleepSeconds(0.3);
     clickAt(640, 500);  // "Main menu"
     ASSERT_EQ(sceneNumber(5), "MainMenu");
     sleepSeconds(0.8);
     waitForAdsToClose();
 
-    // The menu still answers: Escape asks, "No" closes, Escape again and "Yes" quits with 0.
+    // The menu still answers: Escape asks, "No" closes, Escape again and "Yes" ends the run
+    // (TheWindowsCloseButtonQuitsLikeYes closes it instead).
     key("Escape");
     sleepSeconds(0.4);
     clickAt(770, 430);  // "No"
     sleepSeconds(0.4);
+
+    // A 4:3 window: the whole layout shrinks to fit (by 0.75), its buttons where they are drawn.
+    xdo({"windowsize", window_, "960", "720"});
+    sleepSeconds(0.8);
+    const int adsBefore = shownAds();
+    clickAt(772, 227);  // "Play", whose interstitial shows before the level selection
+    const auto deadline = after(10);
+    while (shownAds() == adsBefore && Clock::now() < deadline)
+        sleepSeconds(0.1);
+    ASSERT_GT(shownAds(), adsBefore) << "Play in the resized window did not answer";
+    waitForAdsToClose();
+    clickAt(60, 105);  // the level selection's back button
+    sleepSeconds(0.4);
     key("Escape");
     sleepSeconds(0.4);
-    clickAt(510, 430);  // "Yes"
+    clickAt(383, 413);  // "Yes"
+    const auto quit = after(10);
+    while (game_->running() && Clock::now() < quit)
+        sleepSeconds(0.1);
+    ASSERT_FALSE(game_->running()) << "Yes did not end the game";
+    EXPECT_EQ(game_->stop(1), 0);
+}
+
+TEST_F(MenuClicks, TheWindowsCloseButtonQuitsLikeYes) {
+    launch({"--scene", "MainMenu", "--dt", "0.05"});
+    ASSERT_TRUE(askToClose(window_));
     const auto deadline = after(10);
     while (game_->running() && Clock::now() < deadline)
         sleepSeconds(0.1);
-    ASSERT_FALSE(game_->running()) << "Yes did not end the game";
+    ASSERT_FALSE(game_->running()) << "closing the window did not end the game";
     EXPECT_EQ(game_->stop(1), 0);
 }
 

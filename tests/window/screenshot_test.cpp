@@ -3,87 +3,17 @@
 // display's elements in the corners where the player looks for them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <set>
+#include <string>
+#include <vector>
 
+#include "Screenshot.h"
+
+// The one place of the window tests that builds the image reader.
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "GameWindow.h"
-
 namespace ew::test {
 namespace {
-
-struct Rgb {
-    float r, g, b;
-};
-
-// Largest difference of one channel, 0..1.
-float distance(Rgb a, Rgb b) {
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
-std::ostream& operator<<(std::ostream& os, Rgb c) {
-    return os << "(" << std::lround(c.r * 255) << ", " << std::lround(c.g * 255) << ", "
-              << std::lround(c.b * 255) << ")";
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    static Picture load(const std::string& file) {
-        Picture p;
-        int channels = 0;
-        stbi_uc* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
-        if (data != nullptr) {
-            p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
-            stbi_image_free(data);
-        }
-        return p;
-    }
-    Rgb at(int x, int y) const {
-        const std::uint8_t* q = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        return {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f};
-    }
-    std::size_t distinctColours() const {
-        std::set<std::uint32_t> seen;
-        for (std::size_t i = 0; i + 2 < rgba.size(); i += 4 * 7)
-            seen.insert(rgba[i] | (rgba[i + 1] << 8) | (rgba[i + 2] << 16));
-        return seen.size();
-    }
-    // Per-channel median of a grid of samples: the colour most of the area has.
-    Rgb medianOf(int x0, int y0, int x1, int y1, int step) const {
-        std::vector<float> r, g, b;
-        for (int y = y0; y <= y1; y += step) {
-            for (int x = x0; x <= x1; x += step) {
-                const Rgb c = at(x, y);
-                r.push_back(c.r);
-                g.push_back(c.g);
-                b.push_back(c.b);
-            }
-        }
-        auto median = [](std::vector<float>& v) {
-            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-            return v[v.size() / 2];
-        };
-        return {median(r), median(g), median(b)};
-    }
-    // Pixels in the box that are the dragon's strong red (no light or fog makes grass,
-    // sky or path look like that).
-    int dragonRedPixels(int x0, int y0, int x1, int y1) const {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const Rgb c = at(x, y);
-                n += c.r > 0.55f && c.g < 0.3f && c.b < 0.3f ? 1 : 0;
-            }
-        }
-        return n;
-    }
-};
 
 // The level display's colours, as the scene's interface paints them.
 constexpr Rgb kRed{0.85f, 0.22f, 0.16f};
@@ -93,6 +23,9 @@ constexpr Rgb kOrange{0.95f, 0.5f, 0.1f};
 constexpr Rgb kWhite{1, 1, 1};
 constexpr Rgb kMeterGreen{0, 1, 0};
 constexpr Rgb kGreyFlame{0.45f, 0.41f, 0.18f};  // the flame icon under its off tint
+
+// The top bar lies below the strip kept free for the menu's banner.
+constexpr int kTopBar = 96;
 
 // A point inside an element (off its label), in 1280x720 window pixels.
 struct Spot {
@@ -115,9 +48,9 @@ const PartShot kShots[] = {
      {},
      150,
      {
-         {"HealthBar (top left)", 180, 40, kRed, 0.06f, true},
-         {"LeaveButton (top right)", 1075, 30, kBlue, 0.06f, true},
-         {"PauseButton (top right)", 1210, 60, kGrey, 0.06f, true},
+         {"HealthBar (top left)", 180, kTopBar + 40, kRed, 0.06f, true},
+         {"LeaveButton (top right)", 1075, kTopBar + 30, kBlue, 0.06f, true},
+         {"PauseButton (top right)", 1210, kTopBar + 60, kGrey, 0.06f, true},
          {"DiveButton (bottom left)", 60, 610, kBlue, 0.06f, true},
          {"FireButton flame, greyed while off", 1170, 625, kGreyFlame, 0.1f, true},
          {"FireMeter, green while ready", 1170, 690, kMeterGreen, 0.06f, true},
@@ -128,9 +61,9 @@ const PartShot kShots[] = {
      {"--start-part", "ground"},
      120,
      {
-         {"HealthBar (top left)", 180, 40, kRed, 0.06f, true},
-         {"LeaveButton (top right)", 1075, 30, kBlue, 0.06f, true},
-         {"PauseButton (top right)", 1210, 60, kGrey, 0.06f, true},
+         {"HealthBar (top left)", 180, kTopBar + 40, kRed, 0.06f, true},
+         {"LeaveButton (top right)", 1075, kTopBar + 30, kBlue, 0.06f, true},
+         {"PauseButton (top right)", 1210, kTopBar + 60, kGrey, 0.06f, true},
          // The knob is see-through over the see-through base: whitish over any ground.
          {"Joystick knob (bottom left)", 170, 550, kWhite, 0.25f, true},
          {"BiteButton (bottom right)", 1160, 650, kRed, 0.06f, true},
@@ -144,37 +77,14 @@ void PrintTo(const PartShot& p, std::ostream* os) {
     *os << p.name;
 }
 
-class LevelScreenshot : public ::testing::TestWithParam<PartShot> {
-  protected:
-    void SetUp() override {
-        if (!VirtualDisplay::available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        std::string why;
-        display_ = VirtualDisplay::start(&why);
-        ASSERT_NE(display_, nullptr) << why;
-        dir_ = makeTempDir("shot");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        // A failed picture stays for a look.
-        if (!dir_.empty() && !HasFailure())
-            std::filesystem::remove_all(dir_);
-    }
-
-    std::unique_ptr<VirtualDisplay> display_;
-    std::string dir_;
-};
+using LevelScreenshot = ScreenshotTest<PartShot>;
 
 TEST_P(LevelScreenshot, DrawsTheWorldAndTheDisplayCorners) {
     const PartShot& part = GetParam();
-    const std::string file = dir_ + "/shot.png";
-    std::vector<std::string> args{"--level",      "1",
-                                  "--dt",         "0.0166667",
-                                  "--data-dir",   dir_,
-                                  "--screenshot", file,
-                                  "--at-frame",   std::to_string(part.frame)};
+    const std::string file = shotFile();
+    std::vector<std::string> args{"--level", "1"};
     args.insert(args.end(), part.extraArgs.begin(), part.extraArgs.end());
-    const GameRun run = runGame(args);
+    const GameRun run = shoot(args, part.frame);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const Picture pic = Picture::load(file);

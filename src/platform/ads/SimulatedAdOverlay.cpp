@@ -80,6 +80,9 @@ SimulatedAdOverlay& installAdOverlay(Engine& engine, SimulatedAds& ads) {
     engine.beginBuild();
     ui::Canvas& canvas =
         ui::makeCanvas(engine, "SimulatedAdOverlay", SimulatedAdOverlay::kSortOrder);
+    // Never larger than the same size on a canvas of another mode: a banner stays inside the
+    // strip that the screens keep free for it, whatever the window's shape.
+    canvas.scaleMode = ui::ScaleMode::Fit;
     Object& root = canvas.object();
     engine.dontDestroyOnLoad(root);
     auto& overlay = root.addComponent<SimulatedAdOverlay>();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,7 @@ void AudioMixer::openDevice() {
     SDL_zero(want);
     want.freq = AudioClip::kSampleRate;
     want.format = AUDIO_F32SYS;
-    want.channels = 1;
+    want.channels = 2;
     want.samples = 1024;
     want.callback = &AudioMixer::deviceCallback;
     want.userdata = this;
@@ -72,7 +73,7 @@ void AudioMixer::openDevice() {
 
 void AudioMixer::deviceCallback(void* self, std::uint8_t* stream, int bytes) {
     auto* mixer = static_cast<AudioMixer*>(self);
-    mixer->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+    mixer->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 void AudioMixer::setMasterVolume(float v) {
@@ -83,6 +84,16 @@ void AudioMixer::setMusicVolume(float v) {
 }
 void AudioMixer::setEffectsVolume(float v) {
     effects_ = clamp01(v);
+}
+
+void AudioMixer::panGains(float pan, float& left, float& right) {
+    if (pan == 0 || !std::isfinite(pan)) {  // exactly as the mono mix played it
+        left = right = 1;
+        return;
+    }
+    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * std::numbers::pi_v<float>;
+    left = std::numbers::sqrt2_v<float> * std::cos(angle);
+    right = std::numbers::sqrt2_v<float> * std::sin(angle);
 }
 
 void AudioMixer::add(AudioSource& source) {
@@ -100,7 +111,11 @@ void AudioMixer::lateFrame(Engine& /*engine*/) {
     for (const AudioSource* s : sources_) {
         const float group = (s->music ? music_ : effects_) * master_;
         s->forEachVoice([&](const AudioSource::VoiceState& v) {
-            building_.push_back({v.id, *v.clip, v.position, v.gain * group, v.loop, v.pitch});
+            // A clip made on first use is made here, not on the device's thread.
+            if (device_ != 0)
+                (*v.clip)->samples();
+            building_.push_back(
+                {v.id, *v.clip, v.position, v.gain * group, v.loop, v.pitch, v.pan});
         });
     }
     lastSnapshotSize_ = building_.size();
@@ -112,7 +127,7 @@ void AudioMixer::lateFrame(Engine& /*engine*/) {
 void AudioMixer::render(float* out, int frameCount) {
     if (frameCount <= 0)
         return;
-    std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frameCount));
+    std::memset(out, 0, 2 * sizeof(float) * static_cast<std::size_t>(frameCount));
     bool snapshot = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -129,14 +144,18 @@ void AudioMixer::render(float* out, int frameCount) {
         for (const Snap& s : incoming_) {
             auto it = std::find_if(playing_.begin(), playing_.end(),
                                    [&](const Playing& p) { return p.id == s.id; });
+            float left = 1, right = 1;
+            panGains(s.pan, left, right);
             if (it != playing_.end()) {
-                it->gain = s.gain;
                 it->loop = s.loop;
                 it->pitch = s.pitch;
+                it->left = s.gain * left;
+                it->right = s.gain * right;
                 it->seen = true;
             } else {
                 const double cursor = std::floor(s.position * AudioClip::kSampleRate);
-                playing_.push_back({s.id, s.clip, cursor, s.gain, s.loop, s.pitch, true});
+                playing_.push_back(
+                    {s.id, s.clip, cursor, s.loop, s.pitch, s.gain * left, s.gain * right, true});
             }
         }
         std::erase_if(playing_, [](const Playing& p) { return !p.seen; });
@@ -144,7 +163,7 @@ void AudioMixer::render(float* out, int frameCount) {
     for (Playing& p : playing_) {
         const std::vector<float>& samples = p.clip->samples();
         const std::size_t n = samples.size();
-        if (n == 0 || p.gain <= 0)
+        if (n == 0 || (p.left <= 0 && p.right <= 0))
             continue;
         if (p.pitch == 1.0f) {
             auto cursor = static_cast<std::size_t>(p.cursor);
@@ -156,7 +175,9 @@ void AudioMixer::render(float* out, int frameCount) {
                         break;
                     cursor = 0;
                 }
-                out[i] += samples[cursor++] * p.gain;
+                const float v = samples[cursor++];
+                out[2 * i] += v * p.left;
+                out[2 * i + 1] += v * p.right;
             }
             p.cursor = static_cast<double>(cursor);
             continue;
@@ -172,11 +193,13 @@ void AudioMixer::render(float* out, int frameCount) {
             const auto k = static_cast<std::size_t>(p.cursor);
             const float frac = static_cast<float>(p.cursor - static_cast<double>(k));
             const float next = k + 1 < n ? samples[k + 1] : (p.loop ? samples[0] : 0.0f);
-            out[i] += (samples[k] + (next - samples[k]) * frac) * p.gain;
+            const float v = samples[k] + (next - samples[k]) * frac;
+            out[2 * i] += v * p.left;
+            out[2 * i + 1] += v * p.right;
             p.cursor += p.pitch;
         }
     }
-    for (int i = 0; i < frameCount; ++i)
+    for (int i = 0; i < 2 * frameCount; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Mixes every playing AudioSource into one output. With a device (SDL, opened when the mixer
+// Mixes every playing AudioSource into a stereo output. With a device (SDL, opened when the mixer
 // is made in Mode::Device and EW_AUDIO is not "none") the device's thread pulls the mix; without
 // one the mixer is silent and keeps the same bookkeeping, so the game behaves the same.
 //
 // Threads: sources live on the main loop. After the components' late work (lateFrame) the mixer
-// copies what it needs of each playing voice (clip, place, gain) into a snapshot under a small
+// copies what it needs of each playing voice (clip, place, gain, pan) into a snapshot under a small
 // lock; the device thread only ever reads snapshots, never scene objects. It follows each voice
 // with its own cursor from the place the snapshot gave when the voice first appeared.
 //
@@ -44,9 +44,14 @@ class AudioMixer : public EngineSystem {
 
     void lateFrame(Engine& engine) override;
 
-    // Mixes the latest snapshot into out (mono, 44.1 kHz, -1..1) and moves the voices on by
-    // frameCount samples. The device thread calls this; tests and offline rendering may too.
+    // Mixes the latest snapshot into out (stereo, left and right interleaved, so 2 x frameCount
+    // floats, 44.1 kHz, -1..1) and moves the voices on by frameCount samples. The device thread
+    // calls this; tests and offline rendering may too.
     void render(float* out, int frameCount);
+
+    // Equal-power pan law, -1 (left) .. 1 (right): left² + right² is 2 at every pan, and a
+    // centred voice plays at full gain on both sides, as the mono mix played it.
+    static void panGains(float pan, float& left, float& right);
 
     std::size_t sourceCount() const { return sources_.size(); }
     std::size_t snapshotVoiceCount() const { return lastSnapshotSize_; }  // of the last lateFrame
@@ -63,14 +68,15 @@ class AudioMixer : public EngineSystem {
         float gain = 0;
         bool loop = false;
         float pitch = 1;
+        float pan = 0;
     };
     struct Playing {
         std::uint64_t id = 0;
         ClipPtr clip;
         double cursor = 0;  // sample, fractional when the pitch is not 1
-        float gain = 0;
         bool loop = false;
         float pitch = 1;
+        float left = 1, right = 1;  // gain x pan law
         bool seen = false;
     };
     static void deviceCallback(void* self, std::uint8_t* stream, int bytes);

@@ -59,12 +59,13 @@ void AudioSource::stop() {
     voices_.clear();
 }
 
-void AudioSource::playOneShot(ClipPtr oneShot, float volumeScale) {
+void AudioSource::playOneShot(ClipPtr oneShot, float volumeScale, float pan) {
     if (!oneShot || !isActiveAndEnabled())
         return;
     dropFinished();
+    const float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
     voices_.push_back(
-        {gNextVoiceId++, std::move(oneShot), 0.0, clockNow(), volumeScale, false, false});
+        {gNextVoiceId++, std::move(oneShot), 0.0, clockNow(), volumeScale, false, false, p});
 }
 
 bool AudioSource::isPlaying() const {

@@ -35,8 +35,9 @@ class AudioSource : public Component {
     void play();
     // Stops the clip and every one-shot.
     void stop();
-    // Plays a clip once over whatever else plays here; one-shots overlap freely.
-    void playOneShot(ClipPtr oneShot, float volumeScale = 1.0f);
+    // Plays a clip once over whatever else plays here; one-shots overlap freely. pan places it
+    // from -1 (left) to 1 (right); 0 is centred (AudioMixer::panGains).
+    void playOneShot(ClipPtr oneShot, float volumeScale = 1.0f, float pan = 0.0f);
 
     bool isPlaying() const;  // the clip or any one-shot still sounds
     // s into the clip started by play(); 0 when it is not playing. (Hides Component::time();
@@ -52,6 +53,7 @@ class AudioSource : public Component {
         float gain = 0;       // volume x one-shot scale
         bool loop = false;
         float pitch = 1;
+        float pan = 0;
     };
     template <class F>
     void forEachVoice(F&& f) const {
@@ -59,7 +61,7 @@ class AudioSource : public Component {
         for (const Voice& v : voices_) {
             if (!sounding(v, now))
                 continue;
-            f(VoiceState{v.id, &v.clip, position(v, now), volume * v.scale, v.loop, pitch_});
+            f(VoiceState{v.id, &v.clip, position(v, now), volume * v.scale, v.loop, pitch_, v.pan});
         }
     }
 
@@ -76,6 +78,7 @@ class AudioSource : public Component {
         float scale = 1.0f;
         bool loop = false;
         bool main = false;  // started by play()
+        float pan = 0;
     };
 
     double clockNow() const;

@@ -132,6 +132,16 @@ ClipPtr finish(const char* name, std::vector<float> buf, float peak) {
     return std::make_shared<const AudioClip>(name, std::move(buf));
 }
 
+ClipPtr lazyClip(const char* name, float seconds, void (*fill)(std::vector<float>& buf),
+                 float peak) {
+    return std::make_shared<const AudioClip>(name, samplesFor(seconds), [seconds, fill, peak] {
+        std::vector<float> buf = silence(seconds);
+        fill(buf);
+        normalize(buf, peak);
+        return buf;
+    });
+}
+
 std::vector<float> silence(float seconds) {
     return std::vector<float>(samplesFor(seconds), 0.0f);
 }

@@ -83,5 +83,9 @@ void addNoise(std::vector<float>& buf, const NoiseBurst& n);
 // Scales the clip so that its loudest sample is at peak.
 void normalize(std::vector<float>& buf, float peak);
 ClipPtr finish(const char* name, std::vector<float> buf, float peak = 0.8f);
+// The same clip as finish() of `seconds` of silence that `fill` mixed into, made when its samples
+// are first asked for.
+ClipPtr lazyClip(const char* name, float seconds, void (*fill)(std::vector<float>& buf),
+                 float peak = 0.8f);
 
 }  // namespace ew::synth

@@ -75,7 +75,7 @@ void reapFinished(OpenerState& s) {
 
 bool WebOpener::isAcceptableUrl(const std::string& url) {
     std::size_t schemeLength = 0;
-    for (std::string_view scheme : {"https://", "http://", "market://"}) {
+    for (std::string_view scheme : {"https://", "http://", "market://", "itms-apps://"}) {
         if (startsWithNoCase(url, scheme)) {
             schemeLength = scheme.size();
             break;
@@ -96,7 +96,7 @@ bool WebOpener::open(const std::string& url) {
     reapFinished(s);
     if (!isAcceptableUrl(url)) {
         Log::warning("WebOpener: refusing to open \"" + printable(url) +
-                     "\": only http://, https:// and market:// addresses are opened");
+                     "\": only http://, https://, market:// and itms-apps:// addresses are opened");
         return false;
     }
     if (s.recordOnly) {

@@ -11,11 +11,10 @@ namespace ew {
 
 class WebOpener {
   public:
-    // Only http://, https:// and app-store (market://) addresses without control characters
-    // are opened; anything else
-    // logs a warning and returns false. In record-only mode an accepted address is recorded and
-    // nothing starts. Otherwise xdg-open is started without waiting for it; returns false (with a
-    // warning) when it cannot be started.
+    // Only web (http://, https://) and app-store (market://, itms-apps://) addresses without
+    // control characters are opened; anything else logs a warning and returns false. In
+    // record-only mode an accepted address is recorded and nothing starts. Otherwise xdg-open is
+    // started without waiting for it; returns false (with a warning) when it cannot be started.
     static bool open(const std::string& url);
 
     // For headless runs and tests. Off by default.

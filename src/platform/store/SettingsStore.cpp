@@ -30,6 +30,11 @@ constexpr const char* kUpsertSql =
 // Process death never loses a WAL commit even with NORMAL; FULL also keeps it through a power
 // cut. Settings are written seldom, so one fsync per write is cheap.
 constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+// The log is copied into the file every 64 pages (256 KiB) and cut back to that size when it
+// starts over, instead of growing to SQLite's 4 MB. A checkpoint is as safe to die in as a commit:
+// the log stays valid until the file has every page.
+constexpr const char* kBoundedLog =
+    "PRAGMA wal_autocheckpoint=64; PRAGMA journal_size_limit=262144";
 constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -230,6 +235,9 @@ OpenResult openExisting(const fs::path& path) {
                      (rows.empty() ? std::string("unknown") : rows[0]) + ")");
     }
     rc = sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, kBoundedLog, nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         return rejectRc(db, rc, "it cannot be configured");
     }

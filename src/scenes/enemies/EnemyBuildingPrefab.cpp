@@ -22,12 +22,7 @@ void buildEnemyBuilding(Object& o, const EnemyPlacement& placement, const Settin
     auto& eb = o.addComponent<EnemyBuildingsScript>();
     eb.rb = body;
     eb.col = col;
-    eb.target = target;
-    eb.shootingRange = s.num("shootingRange", 10, 0, 200);
-    eb.shootingDelay = s.num("shootingDelay", 2, 0.1f, 60);
-    eb.arrowSpeed = s.num("arrowSpeed", 2, 0, 200);
-    eb.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), true);
-    eb.ShootingPoint = m.shootingPoint;
+    setUpGun(eb, s, target, true, m.shootingPoint);
 }
 
 }  // namespace game::enemy_prefabs

@@ -47,6 +47,32 @@ ew::Object& coinChild(ew::Object& o, bool wanted, float lift, float reach);
 ew::Prefab arrowPrefab(int damage);
 ew::Prefab shellPrefab(int damage, bool gravity);
 
+// The gun of the kinds that shoot shells (the shooting building, the mechanical shooter, the
+// enemy building): what it aims at, its range, delay and shell speed, the shells' damage (an arc
+// under gravity or straight) and where they leave.
+template <class Gun>
+void setUpGun(Gun& gun, const Settings& s, ew::Object& target, bool arc, ew::Object* muzzle) {
+    gun.target = target;
+    gun.shootingRange = s.num("shootingRange", 10, 0, 200);
+    gun.shootingDelay = s.num("shootingDelay", 2, 0.1f, 60);
+    gun.arrowSpeed = s.num("arrowSpeed", 2, 0, 200);
+    gun.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), arc);
+    gun.ShootingPoint = muzzle;
+}
+
+// The death of a kind that blows apart and reveals its coin: the loose parts, the explosion
+// (`lift` m above the foot), the hit flash's material and the coin, when the placement has one.
+template <class Enemy>
+void setUpBlowApart(Enemy& e, ew::Object& o, const EnemyPlacement& placement,
+                    const std::vector<ew::Object*>& parts, float lift) {
+    e.ObjectsToBlow = looseParts(parts);
+    e.ExplosionParticles = explosionChild(o, lift);
+    e.FlatMaterial = flatMaterial();
+    e.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
+    if (!placement.coin)
+        e.Coin.reset();
+}
+
 // The builders, one file each, listed with their names and keys in scenes/EnemyKinds.cpp.
 // A builder gets the enemy's object (placed, named after its kind), its placement and
 // settings, and the dragon of its part to aim at.

@@ -17,22 +17,12 @@ void buildMechanicalShooter(Object& o, const EnemyPlacement& placement, const Se
     addEnemyStats(o, placement);
     addDissolve(o, s);
     auto& ms = o.addComponent<MechanicalAIShooting>();
-    ms.target = target;
-    ms.ObjectsToBlow = looseParts(m.looseParts);
-    ms.shootingRange = s.num("shootingRange", 10, 0, 200);
-    ms.shootingDelay = s.num("shootingDelay", 2, 0.1f, 60);
-    ms.arrowSpeed = s.num("arrowSpeed", 2, 0, 200);
     // Its shot leaves 20 degrees above the line to the dragon: an arc under gravity.
-    ms.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), true);
-    ms.ShootingPoint = m.muzzle;
+    setUpGun(ms, s, target, true, m.muzzle);
     ms.StopingDistance = s.num("StopingDistance", 5, 0, 200);
     ms.TranslationSpeed = s.num("TranslationSpeed", 2, 0, 50);
     ms.isFixed = s.flag("isFixed", placement.part == LevelPart::Flight);
-    ms.ExplosionParticles = explosionChild(o, 1);
-    ms.FlatMaterial = flatMaterial();
-    ms.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
-    if (!placement.coin)
-        ms.Coin.reset();
+    setUpBlowApart(ms, o, placement, m.looseParts, 1);
 }
 
 }  // namespace game::enemy_prefabs

@@ -27,12 +27,7 @@ void buildRampCart(Object& o, const EnemyPlacement& placement, const Settings& s
     cart.Range = s.num("Range", 10, 0, 200);
     cart.StopDistance = s.num("StopDistance", 2, 0, 50);
     cart.blowSpeed = s.num("blowSpeed", 2, 0, 1000);
-    cart.ObjectsToBlow = looseParts(m.looseParts);
-    cart.ExplosionParticles = explosionChild(o, 1);
-    cart.FlatMaterial = flatMaterial();
-    cart.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
-    if (!placement.coin)
-        cart.Coin.reset();
+    setUpBlowApart(cart, o, placement, m.looseParts, 1);
 }
 
 }  // namespace game::enemy_prefabs

@@ -18,20 +18,10 @@ void buildShootingBuilding(Object& o, const EnemyPlacement& placement, const Set
     addEnemyStats(o, placement);
     addDissolve(o, s);
     auto& b = o.addComponent<BuildingShootingScript>();
-    b.target = target;
-    b.ObjectsToBlow = looseParts(m.looseParts);
     b.blowSpeed = s.num("blowSpeed", 2, 0, 1000);
-    b.shootingRange = s.num("shootingRange", 10, 0, 200);
-    b.shootingDelay = s.num("shootingDelay", 2, 0.1f, 60);
-    b.arrowSpeed = s.num("arrowSpeed", 2, 0, 200);
-    b.ArrowPrefab = shellPrefab(s.whole("damage", 8, 0, 1000), false);
-    b.ShootingPoint = m.muzzle;
+    setUpGun(b, s, target, false, m.muzzle);
     b.MuzzleFlash = effects::muzzleFlash();
-    b.ExplosionParticles = explosionChild(o, m.height * 0.5f);
-    b.FlatMaterial = flatMaterial();
-    b.Coin = coinChild(o, placement.coin, 1.5f, coinReach(placement));
-    if (!placement.coin)
-        b.Coin.reset();
+    setUpBlowApart(b, o, placement, m.looseParts, m.height * 0.5f);
 }
 
 }  // namespace game::enemy_prefabs

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
@@ -30,6 +31,14 @@ ClipPtr rampClip(double seconds) {
     return std::make_shared<const AudioClip>("ramp", std::move(s));
 }
 
+// A case's name as a test name: letters and digits, the rest underscores.
+constexpr auto caseName = [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+};
+
 class AudioTest : public ::testing::Test {
   protected:
     AudioTest() : mixer(engine.addSystem<AudioMixer>(AudioMixer::Mode::Silent)) {
@@ -43,10 +52,25 @@ class AudioTest : public ::testing::Test {
     AudioSource& source(const char* name = "Misc") {
         return engine.createObject(name).addComponent<AudioSource>();
     }
-    std::vector<float> render(int frames) {
-        std::vector<float> out(static_cast<std::size_t>(frames), -9.0f);
+    // Both channels of a stereo render, one frame each.
+    struct Stereo {
+        std::vector<float> left, right;
+    };
+    Stereo renderStereo(int frames) {
+        std::vector<float> out(2 * static_cast<std::size_t>(frames), -9.0f);
         mixer.render(out.data(), frames);
-        return out;
+        Stereo s;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            s.left.push_back(out[i]);
+            s.right.push_back(out[i + 1]);
+        }
+        return s;
+    }
+    // The mix of centred voices: the same on both channels, as the mono mix was.
+    std::vector<float> render(int frames) {
+        Stereo s = renderStereo(frames);
+        EXPECT_EQ(s.left, s.right) << "a centred voice sounds the same on both sides";
+        return s.left;
     }
 
     Engine engine;
@@ -86,12 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"long finished", 1.0, false, 5.0, false, 0},
                       PlayCase{"looping goes round", 1.0, true, 2.5, true, 0.5},
                       PlayCase{"looping at the seam", 0.5, true, 1.0, true, 0}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n;
-    });
+    caseName);
 
 TEST_F(AudioTest, PausedGameDoesNotHoldSounds) {
     AudioSource& s = source();
@@ -245,12 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"master scales both", 0.5f, 0.5f, 0.2f, 0.175f},
                       VolumeCase{"muted", 0, 1, 1, 0},
                       VolumeCase{"out of range is clamped", 2, -1, 0.5f, 0.25f}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n;
-    });
+    caseName);
 
 TEST_F(AudioTest, OneShotsAddUpInTheMix) {
     AudioSource& misc = source();
@@ -337,6 +351,61 @@ TEST_F(AudioTest, FinishedVoiceFallsSilentAndIsNotRestarted) {
     EXPECT_EQ(out[static_cast<std::size_t>(left + 50)], 0.0f);
     engine.frame(0.05f);  // the main loop still counts the clip as playing
     EXPECT_EQ(render(10)[0], 0.0f);
+}
+
+// ---- the pan ----
+
+struct PanCase {
+    const char* name;
+    float pan;
+    float left, right;  // gains of the pan law
+};
+
+class PanLaw : public AudioTest, public ::testing::WithParamInterface<PanCase> {};
+
+TEST_P(PanLaw, KeepsThePowerAndPlacesTheVoice) {
+    const PanCase& c = GetParam();
+    float l = -1, r = -1;
+    AudioMixer::panGains(c.pan, l, r);
+    EXPECT_NEAR(l, c.left, 1e-5f);
+    EXPECT_NEAR(r, c.right, 1e-5f);
+    EXPECT_NEAR(l * l + r * r, 2.0f, 1e-5f) << "equal power at every pan";
+    // And the mix follows the law: a one-shot of 0.25 at that pan.
+    AudioSource& s = source();
+    s.playOneShot(constantClip(1.0, 0.25f), 1.0f, c.pan);
+    engine.frame(kDt);
+    const Stereo out = renderStereo(8);
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        ASSERT_NEAR(out.left[i], 0.25f * c.left, 1e-5f);
+        ASSERT_NEAR(out.right[i], 0.25f * c.right, 1e-5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, PanLaw,
+    ::testing::Values(PanCase{"centre", 0, 1, 1}, PanCase{"hard left", -1, std::sqrt(2.0f), 0},
+                      PanCase{"hard right", 1, 0, std::sqrt(2.0f)},
+                      // (pan + 1) x 45 degrees: 22.5 degrees at half left.
+                      PanCase{"half left", -0.5f, std::sqrt(2.0f) * 0.9238795f,
+                              std::sqrt(2.0f) * 0.3826834f},
+                      PanCase{"beyond the right is the right", 7, 0, std::sqrt(2.0f)},
+                      PanCase{"not a number is centred", std::nanf(""), 1, 1}),
+    caseName);
+
+TEST_F(AudioTest, EachVoiceKeepsItsOwnPan) {
+    AudioSource& misc = source();
+    const ClipPtr clip = constantClip(1.0, 0.2f);
+    misc.playOneShot(clip, 1.0f, -1.0f);
+    misc.playOneShot(clip, 0.5f, 1.0f);
+    AudioSource& music = source("BG");
+    music.music = true;
+    music.clip = constantClip(1.0, 0.1f);
+    music.play();  // the clip of play() is centred
+    engine.frame(kDt);
+    const Stereo out = renderStereo(4);
+    const float side = std::sqrt(2.0f);
+    EXPECT_NEAR(out.left[0], 0.2f * side + 0.1f, 1e-5f);
+    EXPECT_NEAR(out.right[0], 0.1f * side + 0.1f, 1e-5f);
 }
 
 TEST_F(AudioTest, NoneInTheEnvironmentKeepsTheDeviceShut) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/ClipSynth.h"
 
@@ -88,6 +90,48 @@ TEST(ClipSynthTest, Int16ClipsAreScaled) {
     EXPECT_FLOAT_EQ(c->samples()[2], -1.0f);
     EXPECT_NEAR(c->samples()[3], 1.0f, 1e-4f);
     EXPECT_DOUBLE_EQ(c->length(), 4.0 / 44100);
+}
+
+// A clip made on first use: its length is known before its samples are made, they are made
+// once however often and from however many threads they are asked for, and they are the
+// samples finish() gives for the same recipe.
+int gRenders = 0;
+void twoTones(std::vector<float>& buf) {
+    ++gRenders;
+    addTone(buf, {0.01f, 0.05f, 440, 0, 0.4f});
+    addTone(buf, {0.04f, 0.05f, 660, 330, 0.3f, Wave::Saw});
+}
+
+TEST(ClipSynthTest, LazyClipsKnowTheirLengthAndMakeTheFinishSamplesOnce) {
+    gRenders = 0;
+    const ClipPtr lazy = lazyClip("Two", 0.12f, twoTones, 0.7f);
+    EXPECT_EQ(lazy->sampleCount(), samplesFor(0.12f));
+    EXPECT_DOUBLE_EQ(lazy->length(), static_cast<double>(samplesFor(0.12f)) / 44100);
+    EXPECT_EQ(gRenders, 0) << "nothing made before the samples are asked for";
+
+    std::vector<const std::vector<float>*> seen(4, nullptr);
+    std::vector<std::thread> askers;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        askers.emplace_back([&seen, &lazy, i] { seen[i] = &lazy->samples(); });
+    for (std::thread& t : askers)
+        t.join();
+    EXPECT_EQ(gRenders, 1);
+    for (const auto* s : seen)
+        EXPECT_EQ(s, &lazy->samples());
+
+    std::vector<float> buf = silence(0.12f);
+    twoTones(buf);
+    const ClipPtr eager = finish("Two", std::move(buf), 0.7f);
+    EXPECT_EQ(lazy->samples(), eager->samples());
+    EXPECT_FLOAT_EQ(lazy->peak(), 0.7f);
+}
+
+TEST(ClipSynthTest, ARenderOfTheWrongSizeIsCutOrPaddedToTheLength) {
+    const AudioClip longer("Longer", 3, [] { return std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}; });
+    EXPECT_EQ(longer.samples(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    const AudioClip shorter("Shorter", 3, [] { return std::vector<float>{0.5f}; });
+    EXPECT_EQ(shorter.samples(), (std::vector<float>{0.5f, 0, 0}));
+    EXPECT_EQ(shorter.sampleCount(), 3u);
 }
 
 }  // namespace

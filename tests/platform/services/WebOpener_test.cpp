@@ -72,6 +72,11 @@ TEST_F(WebOpenerTest, RejectsOtherSchemesAndControlCharactersEvenWhenRecording) 
         "market://",
         "market:details",
         "intent://details#Intent;end",
+        "itms-apps://",
+        "itms-apps:id123",
+        "itms://itunes.apple.com/app/id123",
+        "itms-appss://apps.apple.com/app/id123",
+        "itms-apps://apps.apple.com/app/id123\n",
     };
     WebOpener::setRecordOnly(true);
     for (const std::string& url : cases) {
@@ -101,8 +106,12 @@ TEST(WebOpenerEncode, PercentEncodesAllButUnreservedCharacters) {
 TEST_F(WebOpenerTest, RecordOnlyRecordsAcceptedAddressesAndStartsNothing) {
     installFakeOpener();
     WebOpener::setRecordOnly(true);
-    const std::string urls[] = {"https://example.com/privacy", "http://example.com/apps?x=1&y=2",
-                                "HTTPS://EXAMPLE.COM/", "market://details?id=com.example"};
+    const std::string urls[] = {"https://example.com/privacy",
+                                "http://example.com/apps?x=1&y=2",
+                                "HTTPS://EXAMPLE.COM/",
+                                "market://details?id=com.example",
+                                "itms-apps://apps.apple.com/developer/id123",
+                                "MARKET://search?q=pub:Emberwing"};
     for (const std::string& url : urls) {
         EXPECT_TRUE(WebOpener::open(url)) << url;
     }

@@ -270,6 +270,23 @@ TEST(SettingsFile, FlushCheckpointsTheLogIntoTheMainFile) {
     EXPECT_EQ(store->getInt("unlockedlevels"), 4);
 }
 
+TEST(SettingsFile, TheLogStaysSmallOverAThousandWritesWithoutAFlush) {
+    // A long session writes at every level end, notice and purchase; SQLite's own limits would
+    // let the log reach 4 MB.
+    test::ScratchDir dir;
+    auto store = SettingsStore::open(dir.path());
+    const fs::path wal = dir / "settings.db-wal";
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 1000; ++i) {
+        store->setInt("coins", i);
+        store->setString("LastDateTime", "12/22/2026 20:18:" + std::to_string(i % 60));
+        largest = std::max(largest, fs::file_size(wal));
+    }
+    EXPECT_LE(largest, 300u * 1024) << "the write-ahead log grew to " << largest << " bytes";
+    EXPECT_EQ(store->integrityCheck(), "ok");
+    store.reset();
+    EXPECT_EQ(SettingsStore::open(dir.path())->getInt("coins"), 999);
+}
 TEST(SettingsBatch, ABatchIsOneCommitThatOthersSeeOnlyWhole) {
     test::ScratchDir dir;
     auto store = SettingsStore::open(dir.path());
