@@ -131,6 +131,7 @@ Object& Engine::createObject(std::string name, Object* parent) {
     Object& o = *owned;
     if (parent != nullptr) {
         o.parent_ = parent;
+        o.transform_.markMoved();  // as stamped as its new parent, or newer
         o.persistent_ = parent->persistent_;
         o.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(owned));

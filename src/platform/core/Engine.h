@@ -122,6 +122,13 @@ class Engine {
     std::size_t runningRoutineCount() const;
     std::size_t componentCount() const { return liveComponents_; }
 
+    // Every transform change is stamped with this clock, on the changed transform and on all
+    // below it (Transform::movedAt). A reader that notes the clock and later finds a transform
+    // stamped earlier knows that nothing on its parent chain has changed since; physics
+    // advances it once per step to look only at what moved.
+    std::uint64_t moveClock() const { return moveClock_; }
+    std::uint64_t advanceMoveClock() { return ++moveClock_; }
+
   private:
     friend class Object;
     friend class Component;
@@ -190,6 +197,7 @@ class Engine {
     std::vector<Component*> components_;  // creation order; null where removed
     std::vector<Component*> phaseLists_[kPhaseLists];
     std::size_t liveComponents_ = 0;
+    std::uint64_t moveClock_ = 1;
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
     std::vector<RoutineSlot> routines_;

@@ -100,6 +100,7 @@ class Object final : public Tracked {
   private:
     friend class Engine;
     friend class Component;
+    friend class Transform;
     void attach(std::unique_ptr<Component> component, std::uint8_t phases);
     void updateActiveInHierarchy(bool parentActive);
 

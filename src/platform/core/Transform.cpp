@@ -1,8 +1,24 @@
 #include "platform/core/Transform.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 
 namespace ew {
+
+void Transform::markMoved() {
+    const std::uint64_t now = owner_->engine().moveClock();
+    if (movedAt_ != now)
+        stampSubtree(now);
+}
+
+void Transform::stampSubtree(std::uint64_t now) {
+    movedAt_ = now;
+    for (const auto& child : owner_->children_) {
+        // A child already stamped now has its whole subtree stamped now.
+        if (child->transform_.movedAt_ != now)
+            child->transform_.stampSubtree(now);
+    }
+}
 
 Transform* Transform::parent() const {
     Object* p = owner_->parent();

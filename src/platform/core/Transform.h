@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, with world-space views.
 // World values are computed from the parent chain on demand (hierarchies here are shallow).
+#include <cstdint>
+
 #include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
@@ -23,15 +25,15 @@ class Transform {
     const Vec3& localScale() const { return localScale_; }
     void setLocalPosition(const Vec3& p) {
         localPosition_ = p;
-        ++version_;
+        changed();
     }
     void setLocalRotation(const Quat& r) {
         localRotation_ = r;
-        ++version_;
+        changed();
     }
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
-        ++version_;
+        changed();
     }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(Quat::euler(deg)); }
@@ -62,13 +64,28 @@ class Transform {
 
     // Grows on every local change of this transform; physics uses it to spot moved objects.
     unsigned version() const { return version_; }
+    // The engine's move clock (Engine::moveClock) at the latest change of this transform, of one
+    // above it, or of its parent: never older than any of those changes.
+    std::uint64_t movedAt() const { return movedAt_; }
+    // Stamps this transform and all below it with the clock now; the object system calls it when
+    // the object changes parent.
+    void markMoved();
 
   private:
+    friend class Object;
+    void changed() {
+        ++version_;
+        markMoved();
+    }
+    void stampSubtree(std::uint64_t now);
+
     Object* owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     unsigned version_ = 0;
+    // Whenever this equals the clock now, so does the stamp of every transform below.
+    std::uint64_t movedAt_ = 0;
 };
 
 }  // namespace ew

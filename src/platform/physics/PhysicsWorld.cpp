@@ -84,7 +84,9 @@ std::size_t PhysicsWorld::bodyCount() const {
     return impl_->liveBodies;
 }
 
-void PhysicsWorld::physicsStep(Engine& /*engine*/, float dt) {
+void PhysicsWorld::physicsStep(Engine& engine, float dt) {
+    // Transforms changed from here on are looked at again at the next step.
+    impl_->clock = engine.advanceMoveClock();
     impl_->step(dt);
 }
 

@@ -82,6 +82,7 @@ void WorldImpl::rebuildVehicle(BodyState& b) {
                             std::max(kMinRadius, wc.radius()), tuning, top.z > 0);
         w.index = static_cast<int>(i);
         w.sig = chainSig(wc.object(), &b.body->object());
+        w.seen = clock;
         w.suspensionLength = -1;
     }
     updateMassProps(b);  // never sleeps with wheels

@@ -71,20 +71,31 @@ void DynamicsWorld::updateAabbs() {
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-        if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING ||
-            !body->isKinematicObject()) {
-            continue;
+    auto still = [](const btRigidBody& body) {
+        return body.getWorldTransform() == body.getInterpolationWorldTransform() &&
+               body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero() &&
+               body.getInterpolationLinearVelocity().isZero() &&
+               body.getInterpolationAngularVelocity().isZero();
+    };
+    // Each body's state is its own, so the order of the list does not matter.
+    std::erase_if(kinematicWatch_, [&](BodyState* b) {
+        btRigidBody& body = *b->rb;
+        if (body.getActivationState() == ISLAND_SLEEPING || !body.isKinematicObject()) {
+            b->watched = false;
+            return true;
         }
-        const bool still = body->getWorldTransform() == body->getInterpolationWorldTransform() &&
-                           body->getLinearVelocity().isZero() &&
-                           body->getAngularVelocity().isZero() &&
-                           body->getInterpolationLinearVelocity().isZero() &&
-                           body->getInterpolationAngularVelocity().isZero();
-        if (!still)
-            body->saveKinematicState(timeStep);
-    }
+        if (!still(body))
+            body.saveKinematicState(timeStep);
+        if (still(body)) {
+            b->watched = false;
+            return true;
+        }
+        return false;
+    });
+}
+
+bool movedSince(const Object& o, std::uint64_t seen) {
+    return o.transform().movedAt() >= seen;
 }
 
 ChainSig chainSig(const Object& from, const Object* stop) {
@@ -282,6 +293,7 @@ void WorldImpl::updateMassProps(BodyState& s) {
     }
     rb.updateInertiaTensor();
     rb.setGravity(s.body->useGravity() ? world.getGravity() : btVector3(0, 0, 0));
+    watchKinematic(s);
 }
 
 WheelState* WorldImpl::addWheel(WheelCollider& w) {
@@ -518,13 +530,29 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
                        solid ? kMaskAll : 0);
     DynamicsWorld::boundsChanged(*b.rb);
     b.inWorld = true;
+    watchKinematic(b);
 }
 
 void WorldImpl::removeBodyFromWorld(BodyState& b) {
+    unwatchKinematic(b);
     if (!b.inWorld)
         return;
     world.removeRigidBody(b.rb.get());
     b.inWorld = false;
+}
+
+void WorldImpl::watchKinematic(BodyState& b) {
+    if (b.watched || !b.inWorld || b.dynamic)
+        return;
+    b.watched = true;
+    kinematicWatch.push_back(&b);
+}
+
+void WorldImpl::unwatchKinematic(BodyState& b) {
+    if (!b.watched)
+        return;
+    b.watched = false;
+    std::erase(kinematicWatch, &b);
 }
 
 void WorldImpl::rebuildBody(BodyState& b) {
@@ -605,7 +633,9 @@ void WorldImpl::flushStructure() {
         const btTransform pose = bodyPose(*b);
         b->rb->setWorldTransform(pose);
         b->rb->setInterpolationWorldTransform(pose);
+        watchKinematic(*b);
         b->sig = chainSig(b->body->object(), nullptr);
+        b->seen = clock;
         b->scale = b->body->transform().lossyScale();
     }
     for (auto& s : colliders) {
@@ -621,11 +651,13 @@ void WorldImpl::flushStructure() {
         if (s->role == Role::Part) {
             s->owner->shapeDirty = true;
             s->sig = chainSig(o, &s->owner->body->object());
+            s->seen = clock;
         } else if (s->shape) {
             placeOwnObject(*s);
             addOwnObject(*s);
             s->sig =
                 chainSig(o, s->role == Role::AttachedTrigger ? &s->owner->body->object() : nullptr);
+            s->seen = clock;
         }
     }
     for (auto& b : bodies) {
@@ -644,10 +676,13 @@ void WorldImpl::pushPoses(float dt) {
     for (auto& bp : bodies) {
         BodyState& b = *bp;
         btRigidBody& rb = *b.rb;
-        const ChainSig sig = chainSig(b.body->object(), nullptr);
+        const ChainSig sig =
+            movedSince(b.body->object(), b.seen) ? chainSig(b.body->object(), nullptr) : b.sig;
+        b.seen = clock;
         if (sig != b.sig) {
             // Moved by code: kinematic bodies sweep there, simulated ones are placed there.
             b.sig = sig;
+            watchKinematic(b);
             const Vec3 scale = b.body->transform().lossyScale();
             if (!sameScale(scale, b.scale)) {
                 // Every part and trigger below is sized and placed by this scale.
@@ -667,6 +702,7 @@ void WorldImpl::pushPoses(float dt) {
             }
         }
         if (b.movePos || b.moveRot) {
+            watchKinematic(b);
             btTransform pose = rb.getWorldTransform();
             if (b.movePos)
                 pose.setOrigin(b.moveTargetPos);
@@ -697,6 +733,9 @@ void WorldImpl::pushPoses(float dt) {
         switch (s.role) {
             case Role::Static:
             case Role::Moved: {
+                if (!movedSince(o, s.seen))
+                    break;
+                s.seen = clock;
                 const ChainSig sig = chainSig(o, nullptr);
                 if (sig == s.sig)
                     break;
@@ -726,7 +765,9 @@ void WorldImpl::pushPoses(float dt) {
                 break;
             }
             case Role::AttachedTrigger: {
-                const ChainSig sig = chainSig(o, &s.owner->body->object());
+                const ChainSig sig =
+                    movedSince(o, s.seen) ? chainSig(o, &s.owner->body->object()) : s.sig;
+                s.seen = clock;
                 if (sig != s.sig) {
                     if (sig.parents != s.sig.parents) {
                         s.needsOwner = true;
@@ -744,6 +785,9 @@ void WorldImpl::pushPoses(float dt) {
                 break;
             }
             case Role::Part: {
+                if (!movedSince(o, s.seen))
+                    break;
+                s.seen = clock;
                 const ChainSig sig = chainSig(o, &s.owner->body->object());
                 if (sig == s.sig)
                     break;
@@ -774,8 +818,9 @@ void WorldImpl::pushPoses(float dt) {
     }
     for (auto& wp : wheels) {
         WheelState& w = *wp;
-        if (w.owner == nullptr)
+        if (w.owner == nullptr || !movedSince(w.wheel->object(), w.seen))
             continue;
+        w.seen = clock;
         const ChainSig sig = chainSig(w.wheel->object(), &w.owner->body->object());
         if (sig == w.sig)
             continue;
@@ -799,6 +844,7 @@ void WorldImpl::writeBack(float dt) {
             const btTransform& t = rb.getWorldTransform();
             b.body->transform().setPositionAndRotation(toEw(t.getOrigin()), toEw(t.getRotation()));
             b.sig = chainSig(b.body->object(), nullptr);
+            b.seen = clock;
         }
         if (b.vehicle && b.inWorld && b.dynamic)
             readVehicle(b, dt);

@@ -71,6 +71,9 @@ struct ChainSig {
 };
 // From `from` up to (not including) `stop`, or to the root when stop is not on the chain.
 ChainSig chainSig(const Object& from, const Object* stop);
+// False only when nothing on the object's parent chain changed since the move clock stood at
+// `seen` (see Engine::moveClock): then its chainSig is still the one taken then.
+bool movedSince(const Object& o, std::uint64_t seen);
 
 struct BodyState;
 
@@ -91,9 +94,10 @@ struct ColliderState {
     std::vector<float> heights;  // a height field's data, which its shape points into
     float heightMid = 0;         // halfway between its lowest and highest point
     btTransform local = btTransform::getIdentity();  // pose in the body (Part, AttachedTrigger)
-    ChainSig sig;          // to the root, or to the owner's object for parts of a body
-    Vec3 scale{1, 1, 1};   // lossy scale the shape was built with
-    std::size_t slot = 0;  // index in WorldImpl::colliders
+    ChainSig sig;            // to the root, or to the owner's object for parts of a body
+    std::uint64_t seen = 0;  // move clock when sig was taken
+    Vec3 scale{1, 1, 1};     // lossy scale the shape was built with
+    std::size_t slot = 0;    // index in WorldImpl::colliders
 };
 
 struct WheelState {
@@ -104,6 +108,7 @@ struct WheelState {
     BodyState* owner = nullptr;
     int index = -1;  // in the owner's vehicle
     ChainSig sig;    // relative to the owner's object
+    std::uint64_t seen = 0;
     float rpm = 0;
     float spin = 0;  // rad, accumulated roll
     bool grounded = false;
@@ -146,7 +151,9 @@ struct BodyState {
     std::unique_ptr<WheelRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     ChainSig sig;
-    Vec3 scale{1, 1, 1};  // of the body's object, which sizes and places its parts
+    std::uint64_t seen = 0;  // move clock when sig was taken
+    bool watched = false;    // in WorldImpl::kinematicWatch
+    Vec3 scale{1, 1, 1};     // of the body's object, which sizes and places its parts
     btVector3 preVelocity{0, 0, 0};
     bool movePos = false;
     bool moveRot = false;
@@ -178,9 +185,17 @@ struct QueryHit {
 // objects itself: their bounds change only when we place them or change their shape, which
 // bumps the object's update revision, so unmoved ones keep last step's bounds. A kinematic body
 // that stands still keeps its zero velocity without working it out again.
+//
+// Only the kinematic bodies on the watch list can be moving: a body joins it whenever its pose,
+// velocity or kind may have changed, and leaves once a step finds it still. The others keep
+// their zero velocity untouched, as the full pass would.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config,
+                  std::vector<BodyState*>& kinematicWatch)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+          kinematicWatch_(kinematicWatch) {}
     // Makes the next step refresh the object's bounds (a compound child moved, it re-joined).
     static void boundsChanged(btCollisionObject& o) { o.setUserIndex3(kBoundsStale); }
     void updateAabbs() override;
@@ -190,6 +205,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   private:
     static constexpr int kBoundsStale = -1;  // user index 3: revision the bounds were taken at
+    std::vector<BodyState*>& kinematicWatch_;
 };
 
 // Keeps parts of one body apart and skips pairs that could never report or respond.
@@ -236,6 +252,9 @@ struct WorldImpl {
     void addBodyToWorld(BodyState& b);
     void removeBodyFromWorld(BodyState& b);
     void updateMassProps(BodyState& b);
+    // Puts a body on the kinematic watch list (DynamicsWorld); off it when it leaves the world.
+    void watchKinematic(BodyState& b);
+    void unwatchKinematic(BodyState& b);
     void rebuildVehicle(BodyState& b);
     void pushVehicle(BodyState& b, float dt);
     void readVehicle(BodyState& b, float dt);
@@ -268,7 +287,8 @@ struct WorldImpl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<BodyState*> kinematicWatch;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config, kinematicWatch};
     PairFilter pairFilter;
     btEmptyShape emptyShape;
     btSphereShape querySphere{0.5f};
@@ -284,6 +304,7 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> deadBodies, reapBodies;
     std::vector<std::unique_ptr<WheelState>> deadWheels, reapWheels;
     std::uint32_t nextId = 1;
+    std::uint64_t clock = 0;  // the engine's move clock at this step; older between steps
     bool structureDirty = false;
     bool needsCompact = false;
     bool inStep = false;

@@ -81,6 +81,36 @@ TEST_F(PhysicsTest, PartMovedInsideAStillKinematicBodyIsFoundThere) {
     EXPECT_EQ(below(world, 0, -5), "back");
 }
 
+TEST_F(PhysicsTest, ColliderGivenANewParentAfterALongRestIsFoundUnderIt) {
+    Object& crate = make("crate", {0, 1, 0});
+    crate.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    body(crate, 1, true);
+    Object& shelf = make("shelf", {12, 0, 0});
+    step(kLongStill);
+    ASSERT_EQ(below(world, 0), "crate");
+    // Its local pose stays: under the shelf it stands 12 m further on.
+    crate.setParent(&shelf, false);
+    step();
+    EXPECT_EQ(below(world, 0), "");
+    EXPECT_EQ(below(world, 12), "crate");
+}
+
+TEST_F(PhysicsTest, KinematicBodyMovedAfterALongRestHasItsMovesVelocityThenNone) {
+    Object& lift = box("lift", {0, 1, 0});
+    auto& rb = body(lift, 1, true);
+    step(kLongStill);
+    ASSERT_EQ(rb.velocity(), Vec3{});
+    lift.transform().setPosition({0, 1.5f, 0});
+    step();
+    EXPECT_NEAR(rb.velocity().y, 0.5f / Time::kFixedDeltaTime, 1e-2f);
+    step();
+    EXPECT_EQ(rb.velocity(), Vec3{}) << "standing still again";
+    step(kLongStill);
+    lift.transform().setPosition({0, 1, 0});
+    step();
+    EXPECT_NEAR(rb.velocity().y, -0.5f / Time::kFixedDeltaTime, 1e-2f);
+}
+
 TEST_F(PhysicsTest, SimulatedBoxLeftOnAStoppedKinematicPlatformComesToRest) {
     ground();
     Object& platform = box("platform", {0, 0.5f, 0}, {6, 1, 6});
