@@ -1,5 +1,6 @@
 #include "app/RunTrace.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "dragon/DragToBreatheFireScript.h"
@@ -12,6 +13,7 @@
 #include "menus/TutorialScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/render/GLRenderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "scenes/LeaveConfirmation.h"
@@ -267,6 +269,39 @@ void RunTrace::traceMenu() {
                                        ",\"grey\":" + levelList((state >> 16) & 0xff));
         }
     }
+}
+
+void RunTrace::draw(ew::Engine&) {
+    if (renderer_ == nullptr || out_ == nullptr)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (!drawnWorld_) {
+        const int objects = renderer_->stats().objectsDrawn;
+        if (objects == 0)
+            return;
+        drawnWorld_ = true;
+        windowStart_ = lastDrawn_ = now;
+        const double mono = std::chrono::duration<double>(now.time_since_epoch()).count();
+        char fields[96];
+        std::snprintf(fields, sizeof fields, "\"mono\":%.4f,\"objects\":%d", mono, objects);
+        event("first_frame", fields);
+        return;
+    }
+    ++windowFrames_;
+    slowest_ = std::max(slowest_, now - lastDrawn_);
+    lastDrawn_ = now;
+    const double span = std::chrono::duration<double>(now - windowStart_).count();
+    if (span < 1.0)
+        return;
+    char fields[128];
+    std::snprintf(fields, sizeof fields, "\"fps\":%.1f,\"slowest_ms\":%.1f,\"part\":%d",
+                  static_cast<double>(windowFrames_) / span,
+                  std::chrono::duration<double, std::milli>(slowest_).count(),
+                  game::GameConstants::levelPart);
+    event("fps", fields);
+    windowStart_ = now;
+    windowFrames_ = 0;
+    slowest_ = {};
 }
 
 bool RunTrace::finish() {

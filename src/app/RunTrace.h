@@ -24,11 +24,22 @@
 //   {"frame":500,"time":8.33,"event":"tutorial_task","task":2}
 //   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
 //
+// In the window (watchDrawing), also the drawing's pace, measured on the steady clock:
+//
+//   {"frame":1,"time":0.017,"event":"first_frame","mono":8123.4567,"objects":212}
+//   {"frame":133,"time":2.2,"event":"fps","fps":131.6,"slowest_ms":11.2,"part":0}
+//
+// first_frame: the first presented frame that drew objects (the world, not only the
+// interface); mono is CLOCK_MONOTONIC seconds, so a launcher can tell the time from its own
+// start. fps: drawn frames per wall second over the last window of a second or more (from the
+// first frame on), its slowest frame, and the level part when the window ended.
+//
 // Counters: fireballs = fireball objects (DragonFireScript) the top-down launcher created;
 // breath frames = frames in which the top-down breath aimed (DragToBreatheFireScript::
 // canRaycast); back-key presses as the level's back-key check counted them; pause shown = times
 // the pause panel appeared. The scene's pieces are found once per scene load; each frame only
 // reads a few fields.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -53,6 +64,10 @@ namespace ew::ui {
 class Button;
 class Image;
 }  // namespace ew::ui
+
+namespace ew {
+class GLRenderer;
+}
 
 namespace app {
 
@@ -79,6 +94,10 @@ class RunTrace : public ew::EngineSystem {
     bool ok() const { return ok_; }
 
     void lateFrame(ew::Engine& engine) override;
+    void draw(ew::Engine& engine) override;
+
+    // Adds the drawing's events; the renderer must be a system added before this one.
+    void watchDrawing(const ew::GLRenderer* renderer) { renderer_ = renderer; }
 
     // Writes the summary line and closes the file; later calls do nothing. Returns ok().
     bool finish();
@@ -125,6 +144,13 @@ class RunTrace : public ew::EngineSystem {
     bool breathing_ = false;
     long breathRun_ = 0;
     int levelPart_ = 0;
+
+    using Clock = std::chrono::steady_clock;
+    const ew::GLRenderer* renderer_ = nullptr;
+    bool drawnWorld_ = false;
+    Clock::time_point windowStart_{}, lastDrawn_{};
+    long windowFrames_ = 0;
+    Clock::duration slowest_{};
 };
 
 }  // namespace app
