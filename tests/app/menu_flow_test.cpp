@@ -168,10 +168,13 @@ TEST_F(MenuFlow, FirstLaunchSecondLaunchAndAnotherPlayerWhoSkips) {
 
     // Another folder skips the tutorial at task 3.
     const std::string other = ew::test::makeTempDir("menu-flow-skip");
-    const auto skip = play("skip_at_task3.json", 27, other);
+    const auto skip =
+        run({"--input", input("skip_at_task3.json"), "--seconds", "27", "--trace", traceOf(other)},
+            other);
     ASSERT_EQ(skip.exitCode, 0) << skip.err;
     EXPECT_EQ(scenes(other),
               (std::vector<std::string>{"Startup", "MainMenu", "Tutorial", "GamePlayTPS"}));
+    EXPECT_EQ(field<int>(traceOf(other), "tutorial_task", "task"), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(saved(other, "tc"), 1);
     EXPECT_EQ(saved(other, "userConsent"), 1);
     std::filesystem::remove_all(other);
