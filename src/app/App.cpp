@@ -249,6 +249,9 @@ int run(const Options& options) {
         return 2;
     }
 
+    std::jthread preparing;
+    if (!o.headless)
+        preparing = game::prepareAssetsInBackground();
     std::unique_ptr<ew::Window> window;
     if (!o.headless) {
         std::string why;
@@ -293,6 +296,8 @@ int run(const Options& options) {
         ew::GLRenderer* renderer = window ? &engine.addSystem<ew::GLRenderer>(*window) : nullptr;
         game::registerGameScenes(engine);
         RunTrace* trace = o.traceFile.empty() ? nullptr : &engine.addSystem<RunTrace>(o.traceFile);
+        if (trace != nullptr)
+            trace->watchDrawing(renderer);
         const std::string scene = startScene(o);
         if (trace != nullptr && !trace->ok()) {
             std::fprintf(stderr, "emberwing: cannot write the trace %s\n", o.traceFile.c_str());

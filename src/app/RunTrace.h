@@ -16,17 +16,35 @@
 //   {"frame":350,"time":5.83,"event":"result_shown"}
 //   {"frame":400,"time":6.67,"event":"no_video_shown"}   (the level selection's notice that no
 //                                                         video is loaded; and "no_video_hidden")
+//   {"frame":420,"time":7.00,"event":"menu_screen","screen":"levels"}   (main, levels, store,
+//                                                         loading or none)
+//   {"frame":420,"time":7.00,"event":"level_buttons","open":[1,2],"locks":[3,4,5],"grey":[3,4,5]}
+//                                (as the level selection shows them, each time they change)
+//   {"frame":450,"time":7.50,"event":"exit_asked"}       (the menu's exit question; "exit_closed")
+//   {"frame":500,"time":8.33,"event":"tutorial_task","task":2}
 //   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
+//
+// In the window (watchDrawing), also the drawing's pace, measured on the steady clock:
+//
+//   {"frame":1,"time":0.017,"event":"first_frame","mono":8123.4567,"objects":212}
+//   {"frame":133,"time":2.2,"event":"fps","fps":131.6,"slowest_ms":11.2,"part":0}
+//
+// first_frame: the first presented frame that drew objects (the world, not only the
+// interface); mono is CLOCK_MONOTONIC seconds, so a launcher can tell the time from its own
+// start. fps: drawn frames per wall second over the last window of a second or more (from the
+// first frame on), its slowest frame, and the level part when the window ended.
 //
 // Counters: fireballs = fireball objects (DragonFireScript) the top-down launcher created;
 // breath frames = frames in which the top-down breath aimed (DragToBreatheFireScript::
 // canRaycast); back-key presses as the level's back-key check counted them; pause shown = times
 // the pause panel appeared. The scene's pieces are found once per scene load; each frame only
 // reads a few fields.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Object.h"
@@ -38,7 +56,18 @@ class BackKeyPause;
 class DragToBreatheFireScript;
 class GameHandler;
 class LeaveConfirmation;
+class MenuManager;
+class TutorialScript;
 }  // namespace game
+
+namespace ew::ui {
+class Button;
+class Image;
+}  // namespace ew::ui
+
+namespace ew {
+class GLRenderer;
+}
 
 namespace app {
 
@@ -65,6 +94,10 @@ class RunTrace : public ew::EngineSystem {
     bool ok() const { return ok_; }
 
     void lateFrame(ew::Engine& engine) override;
+    void draw(ew::Engine& engine) override;
+
+    // Adds the drawing's events; the renderer must be a system added before this one.
+    void watchDrawing(const ew::GLRenderer* renderer) { renderer_ = renderer; }
 
     // Writes the summary line and closes the file; later calls do nothing. Returns ok().
     bool finish();
@@ -74,6 +107,14 @@ class RunTrace : public ew::EngineSystem {
   private:
     void bind(ew::Engine& engine);
     void event(const char* name, const std::string& fields = {});
+    void traceMenu();
+
+    // One level selection button: the button, its picture and its lock mark.
+    struct LevelButton {
+        ew::Ref<ew::ui::Button> button;
+        ew::Ref<ew::ui::Image> image;
+        ew::Ref<ew::Object> lock;
+    };
 
     std::FILE* out_ = nullptr;
     bool ok_ = false;
@@ -92,9 +133,24 @@ class RunTrace : public ew::EngineSystem {
     bool resultOpen_ = false;
     ew::Ref<ew::Object> noVideo_;
     bool noVideoShown_ = false;
+    ew::Ref<game::MenuManager> menu_;
+    int menuScreen_ = -1;  // index into the screen names; -1 before the first frame of a scene
+    bool exitOpen_ = false;
+    ew::Ref<ew::Object> levelScreen_;
+    std::vector<LevelButton> levelButtons_;
+    std::uint32_t levelState_ = 0;  // open, locks and grey, 8 bits each; 0 while not shown
+    ew::Ref<game::TutorialScript> tutorial_;
+    int tutorialTask_ = -1;
     bool breathing_ = false;
     long breathRun_ = 0;
     int levelPart_ = 0;
+
+    using Clock = std::chrono::steady_clock;
+    const ew::GLRenderer* renderer_ = nullptr;
+    bool drawnWorld_ = false;
+    Clock::time_point windowStart_{}, lastDrawn_{};
+    long windowFrames_ = 0;
+    Clock::duration slowest_{};
 };
 
 }  // namespace app

@@ -279,18 +279,11 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
     fields.addComponent<ew::MeshRenderer>(mesh, material);
 }
 
-void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
-    ew::Engine& e = level.engine();
-    const Terrain::Grid grid = terrain.sample(4.0f);
-    const TerrainShape& shape = terrain.shape();
-    const std::vector<RiverBed> beds = riverBeds(data, terrain);
-
-    Object& ground = e.createObject("Ground", &level);
-    ground.transform().setPosition({grid.originX, 0, grid.originZ});
-    ground.addComponent<ew::HeightFieldCollider>().setHeights(grid.columns, grid.rows,
-                                                              grid.cellSize, grid.heights);
-    // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route,
-    // sand and mud where a river runs.
+// The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route,
+// sand and mud where a river runs.
+ew::MeshPtr drawnGround(const Terrain::Grid& grid, const TerrainShape& shape,
+                        const std::vector<RiverBed>& beds, const std::vector<Vec3>& route,
+                        const std::vector<Vec3>& flight) {
     std::vector<float> heights = grid.heights;
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.columns; ++c) {
@@ -304,8 +297,6 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
             }
         }
     }
-    const std::vector<Vec3>& route = data.groundRoute;
-    const std::vector<Vec3>& flight = data.flightPath;
     const LineProximity onTrack(flight, kTrackHalfWidth);
     const LineProximity onRoute(route, 3);
     auto colorAt = [&shape, &onTrack, &onRoute, &beds](Vec3 p, Vec3 n) {
@@ -330,11 +321,29 @@ void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) 
             c = ew::Color{0.55f, 0.45f, 0.3f, 1};
         return c;
     };
-    auto mesh = std::make_shared<ew::Mesh>(ew::Mesh::heightField(
+    return std::make_shared<ew::Mesh>(ew::Mesh::heightField(
         grid.columns, grid.rows, {grid.cellSize, grid.cellSize}, heights, colorAt));
+}
+
+void buildTerrain(Object& level, const LevelData& data, const Terrain& terrain) {
+    ew::Engine& e = level.engine();
+    const Terrain::Grid grid = terrain.sample(4.0f);
+    const TerrainShape& shape = terrain.shape();
+    const std::vector<RiverBed> beds = riverBeds(data, terrain);
+
+    Object& ground = e.createObject("Ground", &level);
+    ground.transform().setPosition({grid.originX, 0, grid.originZ});
+    ground.addComponent<ew::HeightFieldCollider>().setHeights(grid.columns, grid.rows,
+                                                              grid.cellSize, grid.heights);
     auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
     Object& drawn = e.createObject("GroundMesh", &level);
-    drawn.addComponent<ew::MeshRenderer>(mesh, material).castShadows = false;
+    auto& renderer = drawn.addComponent<ew::MeshRenderer>(nullptr, material);
+    renderer.castShadows = false;
+    // Made when first drawn: the scene holds the ground of every level and shows one.
+    renderer.setMeshBuilder(
+        [grid, shape, beds, route = data.groundRoute, flight = data.flightPath] {
+            return drawnGround(grid, shape, beds, route, flight);
+        });
 
     buildRivers(level, beds, shape);
     buildFields(level, data, terrain, beds);

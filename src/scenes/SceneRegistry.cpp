@@ -11,6 +11,7 @@
 #include "scenes/AudioSettings.h"
 #include "scenes/DragonTestScene.h"
 #include "scenes/DrivingScene.h"
+#include "scenes/GameClips.h"
 #include "scenes/GameSprites.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
@@ -49,6 +50,14 @@ void addGameSystems(ew::Engine& engine, bool withAudioDevice) {
                                                                    : ew::AudioMixer::Mode::Silent);
     audio_settings::apply(mixer);
     ew::SpriteAtlas::addSprites(gameSprites());  // before a renderer draws the first frame
+}
+
+std::jthread prepareAssetsInBackground() {
+    ew::SpriteAtlas::addSprites(gameSprites());  // before the atlas is made
+    return std::jthread([] {
+        (void)ew::SpriteAtlas::builtin();
+        (void)GameClips::get();
+    });
 }
 
 }  // namespace game

@@ -14,6 +14,8 @@ namespace {
 // Meshes above this many triangles are drawn in pieces of about kChunkTriangles each.
 constexpr std::size_t kChunkMinTriangles = 4096;
 constexpr std::size_t kChunkTriangles = 512;
+// Upload scratch kept between uploads, in vertices: a model's worth.
+constexpr std::size_t kKeptScratchVertices = 1 << 14;
 
 float axisOf(const Vec3& v, int axis) {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
@@ -97,6 +99,20 @@ void setBlend(BlendMode mode) {
     }
 }
 
+void uploadMipmapped(const Image& img) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    Image level;
+    const Image* above = &img;
+    for (int i = 1; above->width > 1 || above->height > 1; ++i) {
+        level = downsampled(*above);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
+        above = &level;
+    }
+}
+
 GlResources::GlResources(std::weak_ptr<bool> context)
     : context_(std::move(context)), id_(nextId()) {}
 
@@ -123,14 +139,14 @@ bool GlResources::init() {
         const char* name;
         const char* defines;
     } surfaces[] = {
-        {kLit, "lit", "#define LIT\n#define FOG"},
+        {kLit, "lit", "#define LIT\n#define FOG\n#define PER_VERTEX"},
         {kLit + 1, "lit textured", "#define LIT\n#define FOG\n#define TEX"},
-        {kUnlit, "unlit", "#define FOG"},
+        {kUnlit, "unlit", "#define FOG\n#define PER_VERTEX"},
         {kUnlit + 1, "unlit textured", "#define FOG\n#define TEX"},
         {kDissolve, "dissolve", "#define LIT\n#define FOG\n#define DISSOLVE"},
         {kDissolve + 1, "dissolve textured",
          "#define LIT\n#define FOG\n#define DISSOLVE\n#define TEX"},
-        {kSky, "sky", ""},
+        {kSky, "sky", "#define PER_VERTEX"},
         {kSky + 1, "sky textured", "#define TEX"},
     };
     bool good = true;
@@ -201,12 +217,8 @@ GLuint GlResources::texture(TextureId id) {
     // A unit of its own for uploads, so the bindings of units 0 and 1 stay as they are.
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_2D, textures_[i]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
     const bool mips = img.width > 1 || img.height > 1;
-    if (mips)
-        glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipmapped(img);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);  // cheap in software
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -270,6 +282,12 @@ GlMesh* GlResources::upload(const Mesh& m, GLuint& boundVao) {
                  GL_STATIC_DRAW);
     existing->indexCount = static_cast<GLsizei>(indices.size());
     slot.version = m.version();
+    // The ground's copy would stay held for nothing: big uploads come once per level.
+    if (n > kKeptScratchVertices) {
+        meshScratch_ = {};
+        indexScratch_ = {};
+        cellOfTriangle_ = {};
+    }
     return existing;
 }
 

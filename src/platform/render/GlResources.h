@@ -81,6 +81,11 @@ int programFor(const Material& m);
 
 void setBlend(BlendMode mode);
 
+// Uploads the image and its whole mip chain, made on the CPU, into the bound 2D texture.
+// GL's own generation would compile a blit program in the software driver, a tenth of a
+// second at start-up.
+void uploadMipmapped(const Image& img);
+
 class GlResources {
   public:
     explicit GlResources(std::weak_ptr<bool> context);

@@ -65,6 +65,9 @@ GLuint buildProgram(std::string_view name, std::string_view defines, const char*
 // fragment instruction, and the low-poly models read well with smooth vertex lighting. The
 // lit path is one directional light, a sky/ground ambient (undersides darker, a cheap stand-in
 // for ambient occlusion), a rim term for hit glows and distance fog.
+// Without a texture (PER_VERTEX: most models and the ground) the whole colour is known per
+// vertex, so a fragment only takes the one interpolated colour: the software rasteriser sets
+// up and interpolates one varying instead of four, a third of its time in a frame.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -85,9 +88,16 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uFog;  // start, 1 / (end - start), on
 out vec4 vColor;
+#ifdef PER_VERTEX
+uniform vec3 uFogColor;
+vec3 vLight;
+vec3 vAdd;
+float vFog;
+#else
 out vec3 vLight;
 out vec3 vAdd;
 out float vFog;
+#endif
 #ifdef TEX
 out vec2 vUv;
 #endif
@@ -120,15 +130,20 @@ void main() {
     // Object-space coordinates, so untextured primitives still break up.
     vNoiseUv = vec2(aPos.x + aPos.z * 0.71, aPos.y - aPos.z * 0.37) * 0.9 + aUv;
 #endif
+#ifdef PER_VERTEX
+    vColor.rgb = mix(vColor.rgb * vLight + vAdd, uFogColor, vFog);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kSurfaceFragment = R"(
 in vec4 vColor;
+#ifndef PER_VERTEX
 in vec3 vLight;
 in vec3 vAdd;
 in float vFog;
+#endif
 #ifdef TEX
 in vec2 vUv;
 uniform sampler2D uMainTex;
@@ -142,6 +157,9 @@ uniform vec4 uEdge;  // rgb colour, a width
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
+#ifdef PER_VERTEX
+    fragColor = vColor;
+#else
 #ifdef TEX
     vec4 albedo = vColor * texture(uMainTex, vUv);
 #else
@@ -157,6 +175,7 @@ void main() {
 #endif
     col = mix(col, uFogColor, vFog);
     fragColor = vec4(col, albedo.a);
+#endif
 }
 )";
 

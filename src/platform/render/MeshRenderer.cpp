@@ -12,6 +12,13 @@ MeshRenderer::~MeshRenderer() {
     RenderRegistry::renderers().remove(slot_, [](MeshRenderer& r) -> int& { return r.slot_; });
 }
 
+void MeshRenderer::buildMesh() const {
+    // Taken out first: a builder that asks for this renderer's mesh sees it empty, not itself.
+    const std::function<MeshPtr()> build = std::move(build_);
+    build_ = nullptr;
+    mesh_ = build();
+}
+
 std::size_t MeshRenderer::liveMaterialCopies() {
     return gLiveCopies;
 }

@@ -8,6 +8,7 @@
 // setMaterial(m) puts a fresh copy of m on this renderer as its own; adoptMaterial puts one
 // back without copying. Own copies are freed with the renderer unless someone else holds them.
 #include <cstddef>
+#include <functional>
 
 #include "platform/core/Component.h"
 #include "platform/render/Material.h"
@@ -22,8 +23,21 @@ class MeshRenderer : public Component {
         : mesh_(std::move(mesh)), material_(std::move(material)) {}
     ~MeshRenderer() override;
 
-    const MeshPtr& mesh() const { return mesh_; }
-    void setMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
+    const MeshPtr& mesh() const {
+        if (build_)
+            buildMesh();
+        return mesh_;
+    }
+    void setMesh(MeshPtr mesh) {
+        mesh_ = std::move(mesh);
+        build_ = nullptr;
+    }
+    // A mesh made the first time it is asked for: a big ground of which a scene holds several
+    // and shows one, or none without a window, costs nothing until it is drawn.
+    void setMeshBuilder(std::function<MeshPtr()> build) {
+        mesh_.reset();
+        build_ = std::move(build);
+    }
 
     const MaterialPtr& sharedMaterial() const { return material_; }
     void setSharedMaterial(MaterialPtr material);
@@ -59,7 +73,10 @@ class MeshRenderer : public Component {
   private:
     MaterialPtr makeOwnCopy(const Material& source);
 
-    MeshPtr mesh_;
+    void buildMesh() const;
+
+    mutable MeshPtr mesh_;
+    mutable std::function<MeshPtr()> build_;
     MaterialPtr material_;
     bool ownsMaterial_ = false;
     int slot_ = -1;

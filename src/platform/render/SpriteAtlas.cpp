@@ -1,5 +1,7 @@
 #include "platform/render/SpriteAtlas.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,7 +143,8 @@ std::vector<Def>& added() {
     static std::vector<Def> defs;
     return defs;
 }
-bool gBuilt = false;
+// Atomic: the atlas may be made on a start-up thread while sprites are offered again.
+std::atomic<bool> gBuilt{false};
 
 }  // namespace
 

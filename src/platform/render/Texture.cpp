@@ -163,6 +163,53 @@ float tileableNoise(float x, float y, int period, std::uint32_t seed) {
     return mathf::lerpUnclamped(mathf::lerpUnclamped(a, b, sx), mathf::lerpUnclamped(c, d, sx), sy);
 }
 
+Image downsampled(const Image& src) {
+    Image out;
+    out.width = std::max(src.width / 2, 1);
+    out.height = std::max(src.height / 2, 1);
+    out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+    if (src.width <= 0 || src.height <= 0) {
+        std::fill(out.rgba.begin(), out.rgba.end(), std::uint8_t{0});
+        return out;
+    }
+    // Where a row or column of the result samples the source: two neighbours and a weight.
+    struct Tap {
+        int a, b;
+        float t;
+    };
+    auto taps = [](int from, int to) {
+        std::vector<Tap> v(static_cast<std::size_t>(to));
+        const float step = static_cast<float>(from) / static_cast<float>(to);
+        for (int i = 0; i < to; ++i) {
+            const float s = std::clamp((static_cast<float>(i) + 0.5f) * step - 0.5f, 0.0f,
+                                       static_cast<float>(from - 1));
+            const int a = static_cast<int>(s);
+            v[static_cast<std::size_t>(i)] = {a, std::min(a + 1, from - 1),
+                                              s - static_cast<float>(a)};
+        }
+        return v;
+    };
+    const std::vector<Tap> xs = taps(src.width, out.width);
+    const std::vector<Tap> ys = taps(src.height, out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const Tap& ty = ys[static_cast<std::size_t>(y)];
+        for (int x = 0; x < out.width; ++x) {
+            const Tap& tx = xs[static_cast<std::size_t>(x)];
+            const std::uint8_t* p00 = src.pixel(tx.a, ty.a);
+            const std::uint8_t* p10 = src.pixel(tx.b, ty.a);
+            const std::uint8_t* p01 = src.pixel(tx.a, ty.b);
+            const std::uint8_t* p11 = src.pixel(tx.b, ty.b);
+            std::uint8_t* d = out.pixel(x, y);
+            for (int c = 0; c < 4; ++c) {
+                const float top = mathf::lerpUnclamped(p00[c], p10[c], tx.t);
+                const float bottom = mathf::lerpUnclamped(p01[c], p11[c], tx.t);
+                d[c] = static_cast<std::uint8_t>(mathf::lerpUnclamped(top, bottom, ty.t) + 0.5f);
+            }
+        }
+    }
+    return out;
+}
+
 TextureId TextureLibrary::add(std::string name, Image image) {
     auto& t = table();
     for (std::size_t i = 0; i < t.size(); ++i) {

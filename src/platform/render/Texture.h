@@ -49,6 +49,11 @@ class TextureLibrary {
     static int count();
 };
 
+// The next smaller mip level (half each side, at least 1): each texel is the bilinear sample of
+// `src` at the texel's centre, as GL's own mipmap generation makes it; for even sizes the mean
+// of a 2x2 block.
+Image downsampled(const Image& src);
+
 // Deterministic tileable value noise in [0, 1] on a square of `period` cells.
 float tileableNoise(float x, float y, int period, std::uint32_t seed);
 

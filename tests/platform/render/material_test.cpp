@@ -182,6 +182,33 @@ TEST_F(MeshRendererTest, MaterialWithoutAnyGivesADefaultLitCopy) {
     EXPECT_EQ(copies(), 1u);
 }
 
+TEST_F(MeshRendererTest, ABuiltMeshIsMadeOnceWhenFirstAskedFor) {
+    MeshRenderer& r = makeRenderer(shared);
+    int builds = 0;
+    const MeshPtr made = share(Mesh::box());
+    r.setMeshBuilder([&] {
+        ++builds;
+        EXPECT_EQ(r.mesh(), nullptr);  // asked again from inside: empty, no second build
+        return made;
+    });
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(r.mesh(), made);
+    EXPECT_EQ(r.mesh(), made);
+    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(r.worldBounds().isEmpty());
+
+    // A mesh set before the first ask wins, and the builder never runs.
+    MeshRenderer& other = makeRenderer(shared);
+    other.setMeshBuilder([&] {
+        ++builds;
+        return made;
+    });
+    const MeshPtr set = share(Mesh::box());
+    other.setMesh(set);
+    EXPECT_EQ(other.mesh(), set);
+    EXPECT_EQ(builds, 1);
+}
+
 TEST_F(MeshRendererTest, TheActiveListFollowsActivation) {
     auto& list = RenderRegistry::renderers();
     const std::size_t base = list.size();
