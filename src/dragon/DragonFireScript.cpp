@@ -42,10 +42,11 @@ void DragonFireScript::onCollisionEnter(const ew::Collision& collision) {
         return;
 
     // The sweep runs along the world's forward axis whatever way the fireball flew; a collider
-    // already inside the sphere at the contact point counts too.
-    const auto hits =
-        physics->sphereCastAll(collision.contacts.front().point, Range, ew::Vec3::forward(),
-                               ew::PhysicsWorld::kInfinity, ew::layers::kDefaultRaycastMask);
+    // already inside the sphere at the contact point counts too. The ground takes no damage,
+    // so the sweep leaves it out.
+    const auto hits = physics->sphereCastAll(collision.contacts.front().point, Range,
+                                             ew::Vec3::forward(), ew::PhysicsWorld::kInfinity,
+                                             ew::layers::kDefaultRaycastMask, false, false);
     for (const ew::RaycastHit& hit : hits) {
         // Once per collider: a character with several colliders in the band is hit for each.
         // A collider no character owns keeps the sweep's own answer, its body's object.

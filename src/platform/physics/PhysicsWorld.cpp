@@ -60,15 +60,19 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, u
 
 void PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                                  float maxDistance, unsigned layerMask,
-                                 std::vector<RaycastHit>& out, bool hitTriggers) {
-    impl_->sphereCastAll(origin, radius, direction, maxDistance, layerMask, hitTriggers, out);
+                                 std::vector<RaycastHit>& out, bool hitTriggers,
+                                 bool hitHeightFields) {
+    impl_->sphereCastAll(origin, radius, direction, maxDistance, layerMask, hitTriggers,
+                         hitHeightFields, out);
 }
 
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius,
                                                     const Vec3& direction, float maxDistance,
-                                                    unsigned layerMask, bool hitTriggers) {
+                                                    unsigned layerMask, bool hitTriggers,
+                                                    bool hitHeightFields) {
     std::vector<RaycastHit> out;
-    sphereCastAll(origin, radius, direction, maxDistance, layerMask, out, hitTriggers);
+    sphereCastAll(origin, radius, direction, maxDistance, layerMask, out, hitTriggers,
+                  hitHeightFields);
     return out;
 }
 

@@ -84,13 +84,15 @@ class PhysicsWorld final : public EngineSystem {
     // Every collider a sphere touches moving from origin along direction for maxDistance,
     // nearest first, once per collider. Colliders the sphere overlaps at its start come first
     // with distance 0, normal opposite to the direction, point on their surface. `out` is
-    // cleared first.
+    // cleared first. Without hitHeightFields the ground's height fields are left out: a long
+    // sweep over a terrain tests every triangle under its path.
     void sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                       unsigned layerMask, std::vector<RaycastHit>& out, bool hitTriggers = false);
+                       unsigned layerMask, std::vector<RaycastHit>& out, bool hitTriggers = false,
+                       bool hitHeightFields = true);
     std::vector<RaycastHit> sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                                           float maxDistance = kInfinity,
                                           unsigned layerMask = layers::kDefaultRaycastMask,
-                                          bool hitTriggers = false);
+                                          bool hitTriggers = false, bool hitHeightFields = true);
 
     // Colliders overlapping the sphere, in the order they joined the world. `out` is cleared.
     void overlapSphere(const Vec3& center, float radius, unsigned layerMask,

@@ -22,6 +22,10 @@ const ColliderState* standaloneOf(const btCollisionObject* o) {
                : nullptr;
 }
 
+bool isHeightField(const ColliderState& s) {
+    return s.collider != nullptr && s.collider->shape() == Collider::Shape::HeightField;
+}
+
 // The collider behind a query result: a compound child's shape names it, otherwise the
 // object does.
 ColliderState* colliderOfWrap(const btCollisionObjectWrapper* wrap, int index) {
@@ -62,14 +66,20 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const WorldImpl& world, unsigned mask, bool triggers, float length,
-                  std::vector<QueryHit>& out)
-        : world_(world), mask_(mask), triggers_(triggers), length_(length), out_(out) {}
+    SweepCallback(const WorldImpl& world, unsigned mask, bool triggers, bool heightFields,
+                  float length, std::vector<QueryHit>& out)
+        : world_(world),
+          mask_(mask),
+          triggers_(triggers),
+          heightFields_(heightFields),
+          length_(length),
+          out_(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ConvexResultCallback::needsCollision(proxy))
             return false;
         const auto* s = standaloneOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return s == nullptr || world_.acceptsQuery(s, mask_, triggers_);
+        return s == nullptr ||
+               (world_.acceptsQuery(s, mask_, triggers_) && (heightFields_ || !isHeightField(*s)));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -86,19 +96,26 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const WorldImpl& world_;
     unsigned mask_;
     bool triggers_;
+    bool heightFields_;
     float length_;
     std::vector<QueryHit>& out_;
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const WorldImpl& world, const btCollisionObject& query, unsigned mask,
-                    bool triggers, std::vector<QueryHit>& out)
-        : world_(world), query_(query), mask_(mask), triggers_(triggers), out_(out) {}
+                    bool triggers, std::vector<QueryHit>& out, bool heightFields = true)
+        : world_(world),
+          query_(query),
+          mask_(mask),
+          triggers_(triggers),
+          heightFields_(heightFields),
+          out_(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ContactResultCallback::needsCollision(proxy))
             return false;
         const auto* s = standaloneOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return s == nullptr || world_.acceptsQuery(s, mask_, triggers_);
+        return s == nullptr ||
+               (world_.acceptsQuery(s, mask_, triggers_) && (heightFields_ || !isHeightField(*s)));
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                              int index0, const btCollisionObjectWrapper* w1, int,
@@ -115,6 +132,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject& query_;
     unsigned mask_;
     bool triggers_;
+    bool heightFields_;
     std::vector<QueryHit>& out_;
 };
 
@@ -200,7 +218,7 @@ std::optional<RaycastHit> WorldImpl::raycast(const Vec3& origin, const Vec3& dir
 
 void WorldImpl::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                               float maxDistance, unsigned layerMask, bool hitTriggers,
-                              std::vector<RaycastHit>& out) {
+                              bool hitHeightFields, std::vector<RaycastHit>& out) {
     out.clear();
     flushStructure();
     queryHits.clear();
@@ -211,7 +229,7 @@ void WorldImpl::sphereCastAll(const Vec3& origin, float radius, const Vec3& dire
     // What the sphere overlaps where it starts.
     querySphere.setUnscaledRadius(radius);
     queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
-    OverlapCallback overlap(*this, queryObject, layerMask, hitTriggers, queryHits);
+    OverlapCallback overlap(*this, queryObject, layerMask, hitTriggers, queryHits, hitHeightFields);
     world.contactTest(&queryObject, overlap);
     const btVector3 backward = -toBt(dir);
     for (QueryHit& h : queryHits)
@@ -223,7 +241,7 @@ void WorldImpl::sphereCastAll(const Vec3& origin, float radius, const Vec3& dire
         if (length > 0) {
             const btTransform start(btQuaternion::getIdentity(), from);
             const btTransform end(btQuaternion::getIdentity(), from + toBt(dir) * length);
-            SweepCallback sweep(*this, layerMask, hitTriggers, length, queryHits);
+            SweepCallback sweep(*this, layerMask, hitTriggers, hitHeightFields, length, queryHits);
             world.convexSweepTest(&querySphere, start, end, sweep);
         }
     }

@@ -274,7 +274,8 @@ struct WorldImpl {
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       unsigned layerMask, bool hitTriggers, const Object* ignore);
     void sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                       unsigned layerMask, bool hitTriggers, std::vector<RaycastHit>& out);
+                       unsigned layerMask, bool hitTriggers, bool hitHeightFields,
+                       std::vector<RaycastHit>& out);
     void overlapSphere(const Vec3& center, float radius, unsigned layerMask, bool hitTriggers,
                        std::vector<Collider*>& out);
     bool acceptsQuery(const ColliderState* s, unsigned layerMask, bool hitTriggers) const;

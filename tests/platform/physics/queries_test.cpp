@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -254,6 +255,36 @@ TEST_F(SweepTest, LengthMaskAndTriggersLimitTheSweep) {
     // Sweeping with no direction is an overlap test at the start.
     world.sphereCastAll({0, 0, 0}, 1.0f, {0, 0, 0}, 10, layers::kDefaultRaycastMask, hits);
     EXPECT_EQ(names(hits), (std::vector<std::string>{"start"}));
+}
+
+TEST_F(SweepTest, LeavingHeightFieldsOutKeepsEveryOtherHit) {
+    // A flat ground the sphere starts in and runs along, at y = -0.5 under the whole band.
+    Object& ground = make("ground", {-10, -0.5f, -10});
+    ASSERT_TRUE(ground.addComponent<HeightFieldCollider>().setHeights(
+        11, 61, 2.0f, std::vector<float>(11 * 61, 0.0f)));
+    step();
+    world.sphereCastAll({0, 0, 0}, 1.0f, {0, 0, 1}, PhysicsWorld::kInfinity,
+                        layers::kDefaultRaycastMask, hits);
+    const std::vector<std::string> all = names(hits);
+    ASSERT_NE(std::find(all.begin(), all.end(), "ground"), all.end());
+    std::vector<RaycastHit> without;
+    world.sphereCastAll({0, 0, 0}, 1.0f, {0, 0, 1}, PhysicsWorld::kInfinity,
+                        layers::kDefaultRaycastMask, without, false, false);
+    std::vector<std::string> expected = all;
+    std::erase(expected, "ground");
+    EXPECT_EQ(names(without), expected);
+    // The other hits keep their distances, points and normals.
+    std::erase_if(hits, [&](const RaycastHit& h) { return h.object == &ground; });
+    ASSERT_EQ(hits.size(), without.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].distance, without[i].distance);
+        EXPECT_EQ(hits[i].point, without[i].point);
+        EXPECT_EQ(hits[i].normal, without[i].normal);
+    }
+    // Triggers and other shapes still follow their own flags.
+    world.sphereCastAll({0, 0, 13}, 1.0f, {0, 0, 1}, 7, layers::kAll, without, true, false);
+    EXPECT_EQ(names(without),
+              (std::vector<std::string>{"ignored", "trigger", "cartBack", "cartFront"}));
 }
 
 TEST_F(SweepTest, OverlapSphereListsCollidersInJoinOrder) {
