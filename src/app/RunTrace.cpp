@@ -10,9 +10,12 @@
 #include "game_state/GameHandler.h"
 #include "menus/LevelSelectionScript.h"
 #include "menus/MenuManager.h"
+#include "menus/TutorialScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
 #include "scenes/LeaveConfirmation.h"
 #include "scenes/SceneComponents.h"
 
@@ -38,6 +41,24 @@ std::string quoted(const std::string& s) {
     }
     return out + "\"";
 }
+
+bool shown(const ew::Ref<ew::Object>& object) {
+    const ew::Object* o = object.get();
+    return o != nullptr && o->activeInHierarchy();
+}
+
+// The level numbers (from 1) of the set bits, as a JSON list.
+std::string levelList(std::uint32_t bits) {
+    std::string out = "[";
+    for (int i = 0; i < 8; ++i) {
+        if ((bits & (1u << i)) != 0)
+            out += (out.size() > 1 ? "," : "") + std::to_string(i + 1);
+    }
+    return out + "]";
+}
+
+constexpr const char* kMenuScreens[] = {"none", "main", "levels", "store", "loading"};
+constexpr std::uint32_t kLevelsShown = 1u << 24;
 
 }  // namespace
 
@@ -69,13 +90,31 @@ void RunTrace::bind(ew::Engine& engine) {
     resultOpen_ = false;
     noVideo_ = {};
     noVideoShown_ = false;
-    if (const game::MenuManager* menu = game::MenuManager::instance()) {
-        const ew::Object* levels = menu->LevelSelection.get();
+    menu_ = ew::Ref<game::MenuManager>(game::MenuManager::instance());
+    menuScreen_ = -1;
+    exitOpen_ = false;
+    levelScreen_ = {};
+    levelButtons_.clear();
+    levelState_ = 0;
+    if (const game::MenuManager* menu = menu_.get()) {
+        ew::Object* levels = menu->LevelSelection.get();
         const auto* script =
             levels != nullptr ? levels->getComponent<game::LevelSelectionScript>() : nullptr;
-        if (script != nullptr)
+        if (script != nullptr) {
             noVideo_ = script->noVideoText;
+            levelScreen_ = menu->LevelSelection;
+            for (const ew::Ref<ew::Object>& level : script->LevelImages) {
+                ew::Object* o = level.get();
+                if (o == nullptr || levelButtons_.size() >= 8)
+                    continue;
+                levelButtons_.push_back({ew::Ref<ew::ui::Button>(o->getComponent<ew::ui::Button>()),
+                                         ew::Ref<ew::ui::Image>(o->getComponent<ew::ui::Image>()),
+                                         ew::Ref<ew::Object>(o->childOrNull(0))});
+            }
+        }
     }
+    tutorial_ = ew::Ref<game::TutorialScript>(engine.findFirst<game::TutorialScript>());
+    tutorialTask_ = -1;
     if (auto* launcher = engine.findFirst<game::TapToShootScript>();
         launcher != nullptr && launcher->FireBall) {
         // Counted where the copies are made, so no per-frame search for new fireballs.
@@ -173,11 +212,63 @@ void RunTrace::lateFrame(ew::Engine& engine) {
         event(noVideo ? "no_video_shown" : "no_video_hidden");
     }
 
+    traceMenu();
+    if (const game::TutorialScript* tutorial = tutorial_.get();
+        tutorial != nullptr && tutorial->tasks != tutorialTask_) {
+        tutorialTask_ = tutorial->tasks;
+        event("tutorial_task", "\"task\":" + std::to_string(tutorialTask_));
+    }
+
     if (game::GameConstants::levelPart != levelPart_) {
         levelPart_ = game::GameConstants::levelPart;
         event("part", "\"part\":" + std::to_string(levelPart_));
     }
     counts_.levelPart = levelPart_;
+}
+
+void RunTrace::traceMenu() {
+    const game::MenuManager* menu = menu_.get();
+    if (menu == nullptr)
+        return;
+    const int screen = shown(menu->TTCScreen)        ? 1
+                       : shown(menu->LevelSelection) ? 2
+                       : shown(menu->UpgradeScreen)  ? 3
+                       : shown(menu->Loading)        ? 4
+                                                     : 0;
+    if (screen != menuScreen_) {
+        menuScreen_ = screen;
+        event("menu_screen", std::string("\"screen\":\"") + kMenuScreens[screen] + "\"");
+    }
+    const bool asking = shown(menu->ExitPanel);
+    if (asking != exitOpen_) {
+        exitOpen_ = asking;
+        event(asking ? "exit_asked" : "exit_closed");
+    }
+
+    // The level buttons as the player sees them: which answer, which wear the lock, which are grey.
+    std::uint32_t state = 0;
+    if (shown(levelScreen_)) {
+        state = kLevelsShown;
+        for (std::size_t i = 0; i < levelButtons_.size(); ++i) {
+            const LevelButton& b = levelButtons_[i];
+            const ew::ui::Button* button = b.button.get();
+            const ew::ui::Image* image = b.image.get();
+            if (button != nullptr && button->isInteractable())
+                state |= 1u << i;
+            if (shown(b.lock))
+                state |= 1u << (i + 8);
+            if (image != nullptr && image->color.r < 0.99f)
+                state |= 1u << (i + 16);
+        }
+    }
+    if (state != levelState_) {
+        levelState_ = state;
+        if (state != 0) {
+            event("level_buttons", "\"open\":" + levelList(state & 0xff) +
+                                       ",\"locks\":" + levelList((state >> 8) & 0xff) +
+                                       ",\"grey\":" + levelList((state >> 16) & 0xff));
+        }
+    }
 }
 
 void RunTrace::draw(ew::Engine&) {

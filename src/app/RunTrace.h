@@ -16,6 +16,12 @@
 //   {"frame":350,"time":5.83,"event":"result_shown"}
 //   {"frame":400,"time":6.67,"event":"no_video_shown"}   (the level selection's notice that no
 //                                                         video is loaded; and "no_video_hidden")
+//   {"frame":420,"time":7.00,"event":"menu_screen","screen":"levels"}   (main, levels, store,
+//                                                         loading or none)
+//   {"frame":420,"time":7.00,"event":"level_buttons","open":[1,2],"locks":[3,4,5],"grey":[3,4,5]}
+//                                (as the level selection shows them, each time they change)
+//   {"frame":450,"time":7.50,"event":"exit_asked"}       (the menu's exit question; "exit_closed")
+//   {"frame":500,"time":8.33,"event":"tutorial_task","task":2}
 //   {"event":"summary","frames":300,"fireballs":1,"breathFrames":45,...}
 //
 // In the window (watchDrawing), also the drawing's pace, measured on the steady clock:
@@ -38,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Object.h"
@@ -49,7 +56,14 @@ class BackKeyPause;
 class DragToBreatheFireScript;
 class GameHandler;
 class LeaveConfirmation;
+class MenuManager;
+class TutorialScript;
 }  // namespace game
+
+namespace ew::ui {
+class Button;
+class Image;
+}  // namespace ew::ui
 
 namespace ew {
 class GLRenderer;
@@ -93,6 +107,14 @@ class RunTrace : public ew::EngineSystem {
   private:
     void bind(ew::Engine& engine);
     void event(const char* name, const std::string& fields = {});
+    void traceMenu();
+
+    // One level selection button: the button, its picture and its lock mark.
+    struct LevelButton {
+        ew::Ref<ew::ui::Button> button;
+        ew::Ref<ew::ui::Image> image;
+        ew::Ref<ew::Object> lock;
+    };
 
     std::FILE* out_ = nullptr;
     bool ok_ = false;
@@ -111,6 +133,14 @@ class RunTrace : public ew::EngineSystem {
     bool resultOpen_ = false;
     ew::Ref<ew::Object> noVideo_;
     bool noVideoShown_ = false;
+    ew::Ref<game::MenuManager> menu_;
+    int menuScreen_ = -1;  // index into the screen names; -1 before the first frame of a scene
+    bool exitOpen_ = false;
+    ew::Ref<ew::Object> levelScreen_;
+    std::vector<LevelButton> levelButtons_;
+    std::uint32_t levelState_ = 0;  // open, locks and grey, 8 bits each; 0 while not shown
+    ew::Ref<game::TutorialScript> tutorial_;
+    int tutorialTask_ = -1;
     bool breathing_ = false;
     long breathRun_ = 0;
     int levelPart_ = 0;

@@ -174,14 +174,19 @@ LevelHud buildLevelHud(ew::Engine& engine) {
                                    {240, 72}, kGreen);
 
     // Result screen: the outcome, what the play earned, and where to go from here.
-    ew::Object& result = makeDialog(root, "ResultPanel", {720, 560});
-    hud.resultPanel = result;
+    // The frame and its contents are centred below the banner strip: centred on the screen, the
+    // frame would reach under the banner at 720 px.
+    ew::Object& resultPanel = makeDialog(root, "ResultPanel", {720, 560});
+    hud.resultPanel = resultPanel;
+    resultPanel.findChild("Frame")->getComponent<ew::ui::UIRect>()->anchoredPosition.y =
+        ui_kit::kBannerStrip / 2;
+    ew::Object& result = ew::ui::makeElement(resultPanel, "Body", ui_kit::belowBanner()).object();
     hud.resultHeader = ui_kit::image(result, "Header", at({0.5f, 0.5f}, {-250, -205}, {96, 96}),
                                      kGold, sprites::kLevelComplete);
     hud.resultHeader->preserveAspect = true;
     ew::ui::Text& headline = makeLabel(result, "HeaderCaption", "LEVEL COMPLETE", {0.5f, 0.5f},
                                        {50, -205}, {480, 90}, 46);
-    auto& headCaption = result.addComponent<SpriteCaption>();
+    auto& headCaption = resultPanel.addComponent<SpriteCaption>();
     headCaption.image = hud.resultHeader->object();
     headCaption.label = headline.object();
     headCaption.captions = {{sprites::kLevelComplete, "LEVEL COMPLETE", kGold},
@@ -216,7 +221,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
                    kDeepGreen, sprites::kNextQuest);
     hud.levelButton = levelButton;
     hud.levelButtonImage = levelButton.object().getComponent<ew::ui::Image>();
-    auto& buttonCaption = result.addComponent<SpriteCaption>();
+    auto& buttonCaption = resultPanel.addComponent<SpriteCaption>();
     buttonCaption.image = levelButton.object();
     buttonCaption.label = ew::Ref<ew::Object>(levelButton.object().findChild("Label"));
     buttonCaption.captions = {{sprites::kNextQuest, "Next level", kDeepGreen},
@@ -229,7 +234,7 @@ LevelHud buildLevelHud(ew::Engine& engine) {
         makeButton(result, "ReviveButton", "Continue", {0.5f, 0.5f}, {0, 232}, {320, 62}, kGold);
     inkLabel(reviveOffer, 26);
     hud.reviveOfferButton = reviveOffer;
-    result.addComponent<ReviveOfferGate>().button = reviveOffer.object();
+    resultPanel.addComponent<ReviveOfferGate>().button = reviveOffer.object();
 
     // Rate prompt.
     ew::Object& rate = makeDialog(root, "LetUsknowPanel", {560, 320});

@@ -151,6 +151,30 @@ TEST_F(MenuAds, TheBannerKeepsClearOfTheControlsOfEveryLaterScene) {
     }
 }
 
+TEST_F(MenuAds, TheLevelsDialogsSitBelowTheBanner) {
+    // Each dialog of the level display, shown alone over the level: its frame clear of the
+    // banner, its buttons reachable.
+    t.settings().setInt("tc", 1);
+    openMenuWithAds();
+    t->scenes().loadSceneNow("GamePlayTPS");
+    t.step(2);
+    ASSERT_TRUE(bannerRect().has_value());
+    auto* ui = ew::ui::EventSystem::of(t.engine());
+    for (const char* name :
+         {"PausePanel", "LeavePanel", "ResultPanel", "LetUsknowPanel", "RewardedVideoPanel"}) {
+        SCOPED_TRACE(name);
+        ew::ui::UIRect* dialog = ui->findElement(name);
+        ASSERT_NE(dialog, nullptr);
+        dialog->object().setActive(true);
+        t.step();
+        const ew::Object* frame = dialog->object().findChild("Frame");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->getComponent<ew::ui::UIRect>()->screenRect().overlaps(*bannerRect()));
+        EXPECT_EQ(layoutFaults(), std::vector<std::string>{});
+        dialog->object().setActive(false);
+    }
+}
+
 TEST_F(MenuAds, TheLevelsPauseAndLeaveButtonsAnswerUnderTheMenusBanner) {
     t.settings().setInt("tc", 1);
     openMenuWithAds();

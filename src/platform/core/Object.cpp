@@ -71,6 +71,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
     std::unique_ptr<Object> self = engine_->detach(*this);
     parent_ = newParent;
     transform_.markMoved();
+    transform_.forget();
     if (newParent != nullptr) {
         newParent->children_.push_back(std::move(self));
         persistent_ = newParent->persistent_;

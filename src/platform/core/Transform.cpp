@@ -25,19 +25,46 @@ Transform* Transform::parent() const {
     return p != nullptr ? &p->transform() : nullptr;
 }
 
+void Transform::forgetSubtree() {
+    known_ = 0;
+    keeps_ = false;
+    for (const auto& child : owner_->children_) {
+        if (child->transform_.keeps_)
+            child->transform_.forgetSubtree();
+    }
+}
+
+void Transform::keep(Known what) const {
+    known_ |= what;
+    for (const Transform* t = this; t != nullptr && !t->keeps_; t = t->parent())
+        t->keeps_ = true;
+}
+
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p != nullptr ? p->transformPoint(localPosition_) : localPosition_;
+    if ((known_ & kPosition) == 0) {
+        const Transform* p = parent();
+        worldPosition_ = p != nullptr ? p->transformPoint(localPosition_) : localPosition_;
+        keep(kPosition);
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p != nullptr ? p->rotation() * localRotation_ : localRotation_;
+    if ((known_ & kRotation) == 0) {
+        const Transform* p = parent();
+        worldRotation_ = p != nullptr ? p->rotation() * localRotation_ : localRotation_;
+        keep(kRotation);
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p != nullptr ? scale(p->lossyScale(), localScale_) : localScale_;
+    if ((known_ & kScale) == 0) {
+        const Transform* p = parent();
+        worldScale_ = p != nullptr ? scale(p->lossyScale(), localScale_) : localScale_;
+        keep(kScale);
+    }
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& world) {

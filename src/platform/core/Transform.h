@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, with world-space views.
-// World values are computed from the parent chain on demand (hierarchies here are shallow).
+// World values are computed from the parent chain on demand and kept until something on the
+// chain changes (the same values, read again without the walk).
 #include <cstdint>
 
 #include "platform/math/Mat4.h"
@@ -73,11 +74,20 @@ class Transform {
 
   private:
     friend class Object;
+    enum Known : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
     void changed() {
         ++version_;
         markMoved();
+        forget();
     }
     void stampSubtree(std::uint64_t now);
+    // Drops the kept world values of this transform and of all below it.
+    void forget() {
+        if (keeps_)
+            forgetSubtree();
+    }
+    void forgetSubtree();
+    void keep(Known what) const;
 
     Object* owner_;
     Vec3 localPosition_{};
@@ -86,6 +96,13 @@ class Transform {
     unsigned version_ = 0;
     // Whenever this equals the clock now, so does the stamp of every transform below.
     std::uint64_t movedAt_ = 0;
+    // Kept world values; known_ says which are current. keeps_ is set where this transform or
+    // one below keeps a value, and then on its parent too.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
+    mutable std::uint8_t known_ = 0;
+    mutable bool keeps_ = false;
 };
 
 }  // namespace ew
