@@ -4,7 +4,7 @@ EW_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-tt
   libbullet-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev
   xvfb xauth xdotool libgl1-mesa-dri fonts-dejavu-core libfontconfig-dev
-  clang-14 libclang-rt-14-dev strace python3 libx11-dev)
+  clang-14 libclang-rt-14-dev strace python3 libx11-dev linux-perf)
 
 ew_install_deps() {
   local missing=()
