@@ -179,6 +179,55 @@ ew::Color shade(ew::Color c, float by) {
     return ew::Color{c.r * (1 + by), c.g * (1 + by), c.b * (1 + by * 0.5f), 1};
 }
 
+// A field plot, as placed: made into furrowed vertices when the fields are first drawn.
+struct FieldPlot {
+    Vec3 centre;
+    Vec3 ax;  // across, w long
+    Vec3 az;  // along, d long
+    float w;
+    float d;
+    ew::Color colour;
+};
+
+ew::MeshPtr drawnFields(const Terrain& terrain, const std::vector<FieldPlot>& plots) {
+    constexpr int kCells = 4;  // per side of a plot
+    auto mesh = std::make_shared<ew::Mesh>();
+    for (const FieldPlot& plot : plots) {
+        const Vec3& centre = plot.centre;
+        const Vec3& ax = plot.ax;
+        const Vec3& az = plot.az;
+        const float w = plot.w;
+        const float d = plot.d;
+        const ew::Color c = plot.colour;
+        // Furrows in the vertex colours: a column of vertices on every ridge and every
+        // trough, so no texture is needed. Rows of cells across follow the ground.
+        const int columns = 2 * static_cast<int>(std::lround(w / kRowPitch));
+        const auto first = static_cast<std::uint32_t>(mesh->vertexCount());
+        for (int b = 0; b <= kCells; ++b) {
+            for (int a = 0; a <= columns; ++a) {
+                const float lx = w * (static_cast<float>(a) / static_cast<float>(columns) - 0.5f);
+                const float lz = d * (static_cast<float>(b) / kCells - 0.5f);
+                Vec3 q = centre + ax * lx + az * lz;
+                q.y = terrain.heightAt(q.x, q.z) + kFieldLift;
+                const float furrow = (a % 2 == 0) ? kRidge : kTrough;
+                mesh->addVertex(q, Vec3::up(), {},
+                                ew::Color{c.r * furrow, c.g * furrow, c.b * furrow, 1});
+            }
+        }
+        const auto row = static_cast<std::uint32_t>(columns + 1);
+        for (std::uint32_t b = 0; b < kCells; ++b) {
+            for (std::uint32_t a = 0; a < static_cast<std::uint32_t>(columns); ++a) {
+                const std::uint32_t v = first + b * row + a;
+                mesh->addTriangle(v, v + 1, v + row + 1);
+                mesh->addTriangle(v, v + row + 1, v + row);
+            }
+        }
+    }
+    mesh->recalculateNormals();
+    mesh->markChanged();
+    return mesh;
+}
+
 // A patchwork of ploughed plots on the flats, one mesh over the ground: rows a drawn ground
 // cell could not show, so from the flight's height a field reads as a field on every palette,
 // not as a stretch of bare sand. Kept off the ways, the rivers and the slopes.
@@ -187,10 +236,9 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
     const TerrainShape& shape = terrain.shape();
     const std::vector<Vec3>& route = data.groundRoute;
     const std::vector<Vec3>& flight = data.flightPath;
-    constexpr int kCells = 4;  // per side of a plot
     const LineProximity nearTrack(flight, kFieldKeepOff);
     const LineProximity nearRoute(route, kFieldKeepOff);
-    auto mesh = std::make_shared<ew::Mesh>();
+    std::vector<FieldPlot> plots;
     const int nx = static_cast<int>(shape.width / kFieldCell);
     const int nz = static_cast<int>(shape.length / kFieldCell);
     for (int i = 0; i < nx; ++i) {
@@ -244,39 +292,17 @@ void buildFields(Object& level, const LevelData& data, const Terrain& terrain,
                           : pick < 0.45f ? ew::lerp(shape.grass, kSoil, 0.55f)
                                          : ew::lerp(shape.grass, kHay, 0.45f);
             c = shade(c, 0.12f * (cellNoise(fi, fj, 29) - 0.5f));
-            // Furrows in the vertex colours: a column of vertices on every ridge and every
-            // trough, so no texture is needed. Rows of cells across follow the ground.
-            const int columns = 2 * static_cast<int>(std::lround(w / kRowPitch));
-            const auto first = static_cast<std::uint32_t>(mesh->vertexCount());
-            for (int b = 0; b <= kCells; ++b) {
-                for (int a = 0; a <= columns; ++a) {
-                    const float lx =
-                        w * (static_cast<float>(a) / static_cast<float>(columns) - 0.5f);
-                    const float lz = d * (static_cast<float>(b) / kCells - 0.5f);
-                    Vec3 q = centre + ax * lx + az * lz;
-                    q.y = terrain.heightAt(q.x, q.z) + kFieldLift;
-                    const float furrow = (a % 2 == 0) ? kRidge : kTrough;
-                    mesh->addVertex(q, Vec3::up(), {},
-                                    ew::Color{c.r * furrow, c.g * furrow, c.b * furrow, 1});
-                }
-            }
-            const auto row = static_cast<std::uint32_t>(columns + 1);
-            for (std::uint32_t b = 0; b < kCells; ++b) {
-                for (std::uint32_t a = 0; a < static_cast<std::uint32_t>(columns); ++a) {
-                    const std::uint32_t v = first + b * row + a;
-                    mesh->addTriangle(v, v + 1, v + row + 1);
-                    mesh->addTriangle(v, v + row + 1, v + row);
-                }
-            }
+            plots.push_back({centre, ax, az, w, d, c});
         }
     }
-    if (mesh->vertexCount() == 0)
+    if (plots.empty())
         return;
-    mesh->recalculateNormals();
-    mesh->markChanged();
     auto material = std::make_shared<ew::Material>(ew::ShaderKind::Lit, ew::Color::white());
     Object& fields = level.engine().createObject("Fields", &level);
-    fields.addComponent<ew::MeshRenderer>(mesh, material);
+    // Made when first drawn, as the ground is.
+    fields.addComponent<ew::MeshRenderer>(nullptr, material)
+        .setMeshBuilder(
+            [terrain, plots = std::move(plots)] { return drawnFields(terrain, plots); });
 }
 
 // The drawn ground: grass on flats, rock on slopes, a darker trodden way along the route,
