@@ -233,6 +233,10 @@ GlMesh* GlResources::upload(const Mesh& m, GLuint& boundVao) {
     auto* existing = slot.owner == id_ ? static_cast<GlMesh*>(slot.handle.get()) : nullptr;
     if (existing != nullptr && slot.version == m.version())
         return existing;
+    if (m.hollow()) {
+        slot.wanted = true;  // its maker fills it again for the next frame
+        return nullptr;
+    }
     if (existing == nullptr) {
         auto made = std::make_shared<GlMesh>();
         made->context = context_;

@@ -105,7 +105,8 @@ class GlResources {
     // The texture of the library's id (white for an unknown id), uploaded when needed.
     GLuint texture(TextureId id);
     // The mesh's buffers, uploaded when missing or out of date. An upload leaves the mesh's
-    // vertex array bound and says so in boundVao.
+    // vertex array bound and says so in boundVao. Null for a hollow mesh this renderer has not
+    // got (Mesh::hollowed).
     GlMesh* upload(const Mesh& m, GLuint& boundVao);
     // The particle index buffer holds at least this many quads (binds the particle arrays
     // when it has to grow).

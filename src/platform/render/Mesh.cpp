@@ -81,6 +81,20 @@ void Mesh::markChanged() {
     ++version_;
 }
 
+std::shared_ptr<const Mesh> Mesh::hollowed() const {
+    // Made in place: moving a mesh would leave its slot behind.
+    auto h = std::make_shared<Mesh>();
+    h->bounds_ = bounds_;
+    h->version_ = version_;
+    h->hollow_ = true;
+    h->hollowVertices_ = vertexCount();
+    h->hollowTriangles_ = triangleCount();
+    h->gpu.handle = gpu.handle;
+    h->gpu.owner = gpu.owner;
+    h->gpu.version = gpu.version;
+    return h;
+}
+
 void Mesh::setColor(Color c) {
     colors.assign(positions.size(), c);
     ++version_;

@@ -59,6 +59,7 @@ class GpuSlot {
     std::shared_ptr<void> handle;
     std::uint64_t owner = 0;  // id of the renderer that made the handle
     unsigned version = 0;
+    bool wanted = false;  // a renderer found the mesh hollow and could not upload it
 };
 
 class Mesh {
@@ -126,17 +127,25 @@ class Mesh {
     // Call after editing the arrays by hand: refreshes the bounds and tells renderers to upload.
     void markChanged();
 
-    std::size_t vertexCount() const { return positions.size(); }
-    std::size_t triangleCount() const { return indices.size() / 3; }
+    std::size_t vertexCount() const { return hollow_ ? hollowVertices_ : positions.size(); }
+    std::size_t triangleCount() const { return hollow_ ? hollowTriangles_ : indices.size() / 3; }
     const Bounds& bounds() const { return bounds_; }
     unsigned version() const { return version_; }
-    bool empty() const { return indices.empty(); }
+    bool empty() const { return triangleCount() == 0; }
+
+    // A copy without the arrays, for a big mesh that is only drawn and that a renderer holds
+    // already: bounds, version, counts and that renderer's buffers (the slot) stay. Another
+    // renderer cannot upload it; it marks the slot wanted instead.
+    std::shared_ptr<const Mesh> hollowed() const;
+    bool hollow() const { return hollow_; }
 
     mutable GpuSlot gpu;  // for renderers only
 
   private:
     Bounds bounds_;
     unsigned version_ = 1;
+    bool hollow_ = false;
+    std::size_t hollowVertices_ = 0, hollowTriangles_ = 0;
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;

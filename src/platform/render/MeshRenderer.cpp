@@ -1,5 +1,6 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/Engine.h"
 #include "platform/render/RenderRegistry.h"
 
 namespace ew {
@@ -13,10 +14,40 @@ MeshRenderer::~MeshRenderer() {
 }
 
 void MeshRenderer::buildMesh() const {
-    // Taken out first: a builder that asks for this renderer's mesh sees it empty, not itself.
-    const std::function<MeshPtr()> build = std::move(build_);
-    build_ = nullptr;
-    mesh_ = build();
+    if (build_) {
+        // Taken out first: a builder that asks for this renderer's mesh sees it empty, not
+        // itself.
+        made_ = std::move(build_);
+        build_ = nullptr;
+        mesh_ = made_();
+        watch_ = mesh_ != nullptr;
+        uploadSeen_ = kNotSeen;
+        return;
+    }
+    if (mesh_ == nullptr) {
+        watch_ = false;
+        return;
+    }
+    if (mesh_->hollow()) {
+        if (!mesh_->gpu.wanted)
+            return;
+        // Another renderer needs the arrays: made again, and kept from now on.
+        watch_ = false;
+        mesh_.reset();
+        mesh_ = made_();
+        return;
+    }
+    if (mesh_->gpu.handle == nullptr)
+        return;
+    // A renderer holds the buffers. Hollowed in a later frame than the one that saw them, so
+    // nothing drawn in that frame still points at the arrays.
+    const std::uint64_t frame = engine().time().frameCount;
+    if (uploadSeen_ == kNotSeen) {
+        uploadSeen_ = frame;
+        return;
+    }
+    if (frame != uploadSeen_)
+        mesh_ = mesh_->hollowed();
 }
 
 std::size_t MeshRenderer::liveMaterialCopies() {

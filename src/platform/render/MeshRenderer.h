@@ -8,6 +8,7 @@
 // setMaterial(m) puts a fresh copy of m on this renderer as its own; adoptMaterial puts one
 // back without copying. Own copies are freed with the renderer unless someone else holds them.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/Component.h"
@@ -24,19 +25,25 @@ class MeshRenderer : public Component {
     ~MeshRenderer() override;
 
     const MeshPtr& mesh() const {
-        if (build_)
+        if (build_ || watch_)
             buildMesh();
         return mesh_;
     }
     void setMesh(MeshPtr mesh) {
         mesh_ = std::move(mesh);
         build_ = nullptr;
+        made_ = nullptr;
+        watch_ = false;
     }
     // A mesh made the first time it is asked for: a big ground of which a scene holds several
-    // and shows one, or none without a window, costs nothing until it is drawn.
+    // and shows one, or none without a window, costs nothing until it is drawn. Once a renderer
+    // holds its buffers the renderer keeps only a hollow copy (the arrays are made again if
+    // another renderer asks).
     void setMeshBuilder(std::function<MeshPtr()> build) {
         mesh_.reset();
         build_ = std::move(build);
+        made_ = nullptr;
+        watch_ = false;
     }
 
     const MaterialPtr& sharedMaterial() const { return material_; }
@@ -77,6 +84,10 @@ class MeshRenderer : public Component {
 
     mutable MeshPtr mesh_;
     mutable std::function<MeshPtr()> build_;
+    mutable std::function<MeshPtr()> made_;        // what build_ was, kept to make the arrays again
+    mutable bool watch_ = false;                   // made_'s mesh may be hollowed or wanted again
+    mutable std::uint64_t uploadSeen_ = kNotSeen;  // the frame that first saw its buffers
+    static constexpr std::uint64_t kNotSeen = ~std::uint64_t{0};
     MaterialPtr material_;
     bool ownsMaterial_ = false;
     int slot_ = -1;

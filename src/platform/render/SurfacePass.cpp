@@ -153,6 +153,8 @@ void SurfacePass::drawItem(const DrawItem& item, const FrameView& view, RenderSt
         boundProgram_ = item.program;
     }
     GlMesh* gm = res_.upload(*item.mesh, boundVao_);
+    if (gm == nullptr)
+        return;
     const Material& m = *item.material;
     Mat4 model = item.model;
     if (isSky(item.program)) {

@@ -209,6 +209,60 @@ TEST_F(MeshRendererTest, ABuiltMeshIsMadeOnceWhenFirstAskedFor) {
     EXPECT_EQ(builds, 1);
 }
 
+// What a renderer does on upload: its buffers go in the mesh's slot.
+void holdBuffers(const Mesh& m, std::uint64_t renderer) {
+    m.gpu.handle = std::make_shared<int>(0);
+    m.gpu.owner = renderer;
+    m.gpu.version = m.version();
+}
+
+TEST_F(MeshRendererTest, ABuiltMeshIsHollowedAFrameAfterARendererHoldsItsBuffers) {
+    MeshRenderer& r = makeRenderer(shared);
+    int builds = 0;
+    r.setMeshBuilder([&] {
+        ++builds;
+        return share(Mesh::box());
+    });
+    const MeshPtr whole = r.mesh();
+    const std::size_t vertices = whole->vertexCount(), triangles = whole->triangleCount();
+    step();
+    EXPECT_EQ(r.mesh(), whole) << "not drawn yet: whole";
+    holdBuffers(*whole, 7);
+    EXPECT_EQ(r.mesh(), whole) << "the frame that uploads may still point at the arrays";
+    step();
+    const MeshPtr hollow = r.mesh();
+    ASSERT_NE(hollow, whole);
+    EXPECT_TRUE(hollow->hollow());
+    EXPECT_TRUE(hollow->positions.empty() && hollow->indices.empty());
+    EXPECT_EQ(hollow->vertexCount(), vertices);
+    EXPECT_EQ(hollow->triangleCount(), triangles);
+    EXPECT_FALSE(hollow->empty()) << "still drawn";
+    EXPECT_EQ(hollow->version(), whole->version());
+    EXPECT_EQ(hollow->bounds().min, whole->bounds().min);
+    EXPECT_EQ(hollow->gpu.handle, whole->gpu.handle) << "the renderer keeps its buffers";
+    EXPECT_EQ(hollow->gpu.owner, 7u);
+
+    // Another renderer could not upload it: made again, and whole from then on.
+    hollow->gpu.wanted = true;
+    const MeshPtr again = r.mesh();
+    EXPECT_FALSE(again->hollow());
+    EXPECT_EQ(again->vertexCount(), vertices);
+    EXPECT_EQ(builds, 2);
+    holdBuffers(*again, 8);
+    step(2);
+    EXPECT_EQ(r.mesh(), again);
+}
+
+TEST_F(MeshRendererTest, AMeshSetByHandIsNeverHollowed) {
+    MeshRenderer& r = makeRenderer(shared);
+    const MeshPtr set = share(Mesh::box());
+    r.setMesh(set);
+    holdBuffers(*set, 7);
+    step(3);
+    EXPECT_EQ(r.mesh(), set);
+    EXPECT_FALSE(r.mesh()->hollow());
+}
+
 TEST_F(MeshRendererTest, TheActiveListFollowsActivation) {
     auto& list = RenderRegistry::renderers();
     const std::size_t base = list.size();
