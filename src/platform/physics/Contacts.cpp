@@ -59,6 +59,22 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return b0 == nullptr || b0 != bodyOf(o1);
 }
 
+void WorldImpl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+    if (pair.m_algorithm != nullptr) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        // A compound's test makes and drops the pair's manifolds as its children meet: always run.
+        if (o0->getUserIndex() == kActorCollider && o1->getUserIndex() == kActorCollider &&
+            !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound() &&
+            unheard(*static_cast<const ColliderState*>(o0->getUserPointer()),
+                    *static_cast<const ColliderState*>(o1->getUserPointer()))) {
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 ColliderState* WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == kActorCollider) {
         return static_cast<ColliderState*>(o->getUserPointer());
@@ -84,6 +100,8 @@ void WorldImpl::collectPairs() {
         ColliderState* c0 = colliderOf(m->getBody0(), first.m_index0);
         ColliderState* c1 = colliderOf(m->getBody1(), first.m_index1);
         if (c0 == nullptr || c1 == nullptr || c0 == c1 || !c0->alive || !c1->alive)
+            continue;
+        if (unheard(*c0, *c1))
             continue;
         const bool trigger = c0->trigger || c1->trigger;
         if (!trigger && !isSimulated(*c0) && !isSimulated(*c1))

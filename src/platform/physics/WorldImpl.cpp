@@ -110,6 +110,7 @@ ChainSig chainSig(const Object& from, const Object* stop) {
 WorldImpl::WorldImpl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    dispatcher.setNearCallback(&WorldImpl::nearCallback);
     queryObject.setCollisionShape(&querySphere);
     // Room for a busy scene's pairs, so early steps do not grow these one by one.
     constexpr std::size_t kPairs = 512;
@@ -153,6 +154,7 @@ ColliderState* WorldImpl::addCollider(Collider& c) {
     s.ref = Ref<Collider>(&c);
     s.id = nextId++;
     s.trigger = c.isTrigger();
+    s.hearsBodiesOnly = c.hearsBodiesOnly();
     s.slot = colliders.size();
     colliders.push_back(std::move(owned));
     ++liveColliders;
@@ -176,6 +178,7 @@ void WorldImpl::removeCollider(ColliderState& s) {
 
 void WorldImpl::colliderChanged(ColliderState& s) {
     s.trigger = s.collider->isTrigger();
+    s.hearsBodiesOnly = s.collider->hearsBodiesOnly();
     s.shapeDirty = true;
     s.needsOwner = true;  // a trigger flag change changes its role
     structureDirty = true;

@@ -235,5 +235,68 @@ TEST_F(PhysicsTest, ChangingTriggerFlagSwitchesBetweenTriggerAndSolidReports) {
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
 }
 
+// A trigger that hears only bodies sits in a static box, a collider moved by code and a
+// kinematic body, all overlapping it; only the body is reported, on both sides.
+struct BodiesOnlyCase {
+    const char* what;
+    // Builds the trigger named "t" at the origin.
+    std::function<Object&(PhysicsScene&)> trigger;
+    std::vector<std::string> heardAfter;  // what enters once it hears everything
+};
+
+TEST(PhysicsTriggers, TriggerHearingBodiesOnlyIgnoresCollidersWithoutOne) {
+    const BodiesOnlyCase cases[] = {
+        {"static trigger",
+         [](PhysicsScene& self) -> Object& {
+             return self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+         },
+         {"cart"}},  // two static colliders never pair
+        {"trigger moved by code",
+         [](PhysicsScene& self) -> Object& {
+             Object& t = self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+             t.addComponent<Mover>(Vec3{0.01f, 0, 0});
+             return t;
+         },
+         {"ground", "wall", "cart"}},
+        {"trigger on a kinematic body",
+         [](PhysicsScene& self) -> Object& {
+             Object& t = self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+             self.body(t, 1, true);
+             return t;
+         },
+         {"ground", "wall", "cart"}},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        t.ground();
+        Object& trigger = c.trigger(t);
+        trigger.getComponent<Collider>()->setHearsBodiesOnly(true);
+        Object& wall = t.box("wall", {1, 0, 0});
+        Object& cart = t.box("cart", {-1, 0, 0});
+        cart.addComponent<Mover>(Vec3{0, 0, 0.01f});
+        Object& dragon = t.box("dragon", {0, 1, 0});
+        t.body(dragon, 1, true);
+        t.log(trigger, "t");
+        t.log(wall, "wall");
+        t.log(cart, "cart");
+        t.log(dragon, "dragon");
+        t.step(2);
+        EXPECT_EQ(t.journal, (Journal{"t:enter:dragon", "dragon:enter:t", "t:stay:dragon",
+                                      "dragon:stay:t", "t:stay:dragon", "dragon:stay:t"}))
+            << c.what;
+        // Hearing everything again, it meets the others as new; the body stays.
+        t.journal.clear();
+        trigger.getComponent<Collider>()->setHearsBodiesOnly(false);
+        t.step();
+        std::vector<std::string> entered;
+        for (const std::string& e : t.journal) {
+            if (e.starts_with("t:enter:"))
+                entered.push_back(e.substr(8));
+        }
+        EXPECT_EQ(entered, c.heardAfter) << c.what;
+        EXPECT_EQ(t.count("t:stay:dragon"), 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ew::test
