@@ -432,6 +432,19 @@ void WorldImpl::buildShape(ColliderState& s) {
             s.heights = hf.heights();
             const auto [lo, hi] = std::minmax_element(s.heights.begin(), s.heights.end());
             s.heightMid = (*lo + *hi) * 0.5f;
+            const int b = ColliderState::kHeightBlock;
+            s.fieldCols = hf.cols();
+            s.fieldRows = hf.rows();
+            s.blockCols = (hf.cols() + b - 1) / b;
+            const int blockRows = (hf.rows() + b - 1) / b;
+            s.blockTops.assign(static_cast<std::size_t>(s.blockCols * blockRows), *lo);
+            for (int row = 0; row < hf.rows(); ++row) {
+                for (int col = 0; col < hf.cols(); ++col) {
+                    float& top =
+                        s.blockTops[static_cast<std::size_t>((row / b) * s.blockCols + col / b)];
+                    top = std::max(top, s.heights[static_cast<std::size_t>(row * hf.cols() + col)]);
+                }
+            }
             auto field = std::make_unique<btHeightfieldTerrainShape>(
                 hf.cols(), hf.rows(), s.heights.data(), *lo, *hi, 1, false);
             field->setLocalScaling(

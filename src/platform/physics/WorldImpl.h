@@ -94,6 +94,12 @@ struct ColliderState {
     bool ownInWorld = false;
     std::vector<float> heights;  // a height field's data, which its shape points into
     float heightMid = 0;         // halfway between its lowest and highest point
+    // The highest point of each block of kHeightBlock x kHeightBlock points, row by row.
+    static constexpr int kHeightBlock = 8;
+    std::vector<float> blockTops;
+    int blockCols = 0;
+    int fieldCols = 0;  // points along X and Z
+    int fieldRows = 0;
     btTransform local = btTransform::getIdentity();  // pose in the body (Part, AttachedTrigger)
     ChainSig sig;            // to the root, or to the owner's object for parts of a body
     std::uint64_t seen = 0;  // move clock when sig was taken
@@ -300,6 +306,10 @@ struct WorldImpl {
     // the contact manifold Bullet keeps for it, which then stays as the first test left it).
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
+    // True when the object's bounds are clear above every point of the height field below
+    // them: Bullet's test of the pair would look at no triangle.
+    static bool clearAbove(const ColliderState& field, const btCollisionObject& fieldObject,
+                           const btCollisionObject& other);
     static bool isSimulated(const ColliderState& s) {
         return s.owner != nullptr && s.owner->alive && s.owner->dynamic;
     }

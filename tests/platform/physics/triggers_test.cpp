@@ -298,5 +298,51 @@ TEST(PhysicsTriggers, TriggerHearingBodiesOnlyIgnoresCollidersWithoutOne) {
     }
 }
 
+// A trigger comes down onto a single peak of a flat height field and must enter when it
+// reaches the peak, wherever the peak lies in the grid and however the ground is placed.
+struct PeakCase {
+    const char* what;
+    int col, row;  // the peak's grid point
+    Vec3 groundAt;
+    Vec3 groundScale;
+};
+
+TEST(PhysicsTriggers, TriggerOverAHeightFieldEntersWhenItReachesThePeakUnderIt) {
+    constexpr int kPoints = 20;
+    constexpr float kPeak = 3;
+    constexpr float kRadius = 0.5f;
+    constexpr float kSpeed = 1;  // m/s down
+    const PeakCase cases[] = {
+        {"inside the grid", 3, 3, {0, 0, 0}, {1, 1, 1}},
+        {"on a column of block edges", 8, 5, {0, 0, 0}, {1, 1, 1}},
+        {"on a row of block edges", 5, 8, {0, 0, 0}, {1, 1, 1}},
+        {"at the far corner", kPoints - 1, kPoints - 1, {0, 0, 0}, {1, 1, 1}},
+        {"on a moved and stretched ground", 9, 7, {-5, 1, 2}, {2, 1, 1.5f}},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        Object& ground = t.make("ground", c.groundAt);
+        ground.transform().setLocalScale(c.groundScale);
+        std::vector<float> heights(kPoints * kPoints, 0.0f);
+        heights[static_cast<std::size_t>(c.row * kPoints + c.col)] = kPeak;
+        ASSERT_TRUE(
+            ground.addComponent<HeightFieldCollider>().setHeights(kPoints, kPoints, 1.0f, heights));
+        const Vec3 peak = ground.transform().transformPoint(
+            {static_cast<float>(c.col), kPeak, static_cast<float>(c.row)});
+        Object& drop = t.make("drop", peak + Vec3{0, 3 + kRadius, 0});
+        drop.addComponent<SphereCollider>(kRadius).setTrigger(true);
+        t.body(drop, 1, true);
+        drop.addComponent<Mover>(Vec3{0, -kSpeed, 0});
+        auto& log = t.log(drop, "drop");
+        t.step(200);
+        ASSERT_FALSE(log.steps.empty()) << c.what;
+        EXPECT_EQ(log.steps.front().kind, "enter") << c.what;
+        // 3 m to fall at 2 cm a step: the touch comes at step 150, give or take Bullet's margins.
+        const auto enter = static_cast<int>(log.steps.front().step);
+        EXPECT_GE(enter, 147) << c.what;
+        EXPECT_LE(enter, 151) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ew::test
