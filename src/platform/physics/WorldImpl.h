@@ -330,7 +330,16 @@ struct WorldImpl {
     void fillHit(RaycastHit& hit, ColliderState& s, const btVector3& point, const btVector3& normal,
                  float distance) const;
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms, 4.6 MB made
+    // resident up front; the busiest level peaks near 150 pairs. Past the pool Bullet takes
+    // heap memory, so a bigger scene still works.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,6 +1,7 @@
 #include "platform/remote/RemoteConfig.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/services/Clock.h"
 #include "platform/services/Log.h"
@@ -37,7 +39,65 @@ std::string numberText(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-std::once_flag curlInit;
+// libcurl, with the two dozen libraries it pulls in, is opened by the first request on the
+// fetching thread: most runs fetch nothing, and linking it cost every start tens of
+// milliseconds and 5 MB resident.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_add_handle) multiAdd = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemove = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+    std::string error;  // why it could not be opened; empty when it was
+};
+
+const Curl& curl() {
+    static const Curl api = [] {
+        Curl c;
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* why = ::dlerror();
+            c.error = std::string("cannot load libcurl: ") + (why != nullptr ? why : "");
+            return c;
+        }
+        bool all = true;
+        const auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            all = all && fn != nullptr;
+        };
+        bind(c.globalInit, "curl_global_init");
+        bind(c.easyInit, "curl_easy_init");
+        bind(c.easySetopt, "curl_easy_setopt");
+        bind(c.easyGetinfo, "curl_easy_getinfo");
+        bind(c.easyStrerror, "curl_easy_strerror");
+        bind(c.easyCleanup, "curl_easy_cleanup");
+        bind(c.multiInit, "curl_multi_init");
+        bind(c.multiAdd, "curl_multi_add_handle");
+        bind(c.multiRemove, "curl_multi_remove_handle");
+        bind(c.multiPerform, "curl_multi_perform");
+        bind(c.multiInfoRead, "curl_multi_info_read");
+        bind(c.multiPoll, "curl_multi_poll");
+        bind(c.multiWakeup, "curl_multi_wakeup");
+        bind(c.multiCleanup, "curl_multi_cleanup");
+        if (!all) {
+            c.error = "the installed libcurl is too old";
+            return c;
+        }
+        // Kept open for the rest of the run, as linking it did.
+        c.globalInit(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return api;
+}
 
 struct Http {
     long status = 0;
@@ -98,7 +158,7 @@ struct Cancel {
         std::lock_guard lock(mutex);
         flag.store(true);
         if (multi != nullptr)
-            curl_multi_wakeup(multi);
+            curl().multiWakeup(multi);
     }
     void attach(CURLM* m) {
         std::lock_guard lock(mutex);
@@ -110,34 +170,38 @@ struct Cancel {
 // until there is something to do, and a cancel wakes it, so it ends at once whatever the server
 // does.
 Http httpGet(const Options& o, Cancel& cancel) {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Http r;
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    const Curl& c = curl();
+    if (!c.error.empty()) {
+        r.error = c.error;
+        return r;
+    }
+    CURL* easy = c.easyInit();
+    CURLM* multi = c.multiInit();
     if (easy == nullptr || multi == nullptr) {
         r.error = "cannot start a request";
         if (easy != nullptr)
-            curl_easy_cleanup(easy);
+            c.easyCleanup(easy);
         if (multi != nullptr)
-            curl_multi_cleanup(multi);
+            c.multiCleanup(multi);
         return r;
     }
     Transfer t{&r.body, o.maxBodyBytes, &r.tooBig, &r.retryAfter};
-    curl_easy_setopt(easy, CURLOPT_URL, o.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "emberwing-remote-config/1");
-    curl_multi_add_handle(multi, easy);
+    c.easySetopt(easy, CURLOPT_URL, o.url.c_str());
+    c.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    c.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
+    c.easySetopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
+    c.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+    c.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    c.easySetopt(easy, CURLOPT_WRITEDATA, &t);
+    c.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    c.easySetopt(easy, CURLOPT_HEADERDATA, &t);
+    c.easySetopt(easy, CURLOPT_USERAGENT, "emberwing-remote-config/1");
+    c.multiAdd(multi, easy);
     cancel.attach(multi);
 
     int running = 1;
@@ -148,9 +212,9 @@ Http httpGet(const Options& o, Cancel& cancel) {
             r.canceled = true;
             break;
         }
-        curl_multi_perform(multi, &running);
+        c.multiPerform(multi, &running);
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = c.multiInfoRead(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE) {
                 result = msg->data.result;
                 done = true;
@@ -159,22 +223,22 @@ Http httpGet(const Options& o, Cancel& cancel) {
         if (!done && running == 0)
             done = true;
         if (!done)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            c.multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
     if (!r.canceled) {
         if (r.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
             r.tooBig = true;
             r.error = "the body is larger than " + std::to_string(o.maxBodyBytes) + " bytes";
         } else if (result != CURLE_OK) {
-            r.error = curl_easy_strerror(result);
+            r.error = c.easyStrerror(result);
         } else {
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+            c.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         }
     }
     cancel.attach(nullptr);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
+    c.multiRemove(multi, easy);
+    c.easyCleanup(easy);
+    c.multiCleanup(multi);
     return r;
 }
 

@@ -283,10 +283,11 @@ GlMesh* GlResources::upload(const Mesh& m, GLuint& boundVao) {
     existing->indexCount = static_cast<GLsizei>(indices.size());
     slot.version = m.version();
     // The ground's copy would stay held for nothing: big uploads come once per level.
+    // (Assigning {} would keep the capacity: it assigns an empty list.)
     if (n > kKeptScratchVertices) {
-        meshScratch_ = {};
-        indexScratch_ = {};
-        cellOfTriangle_ = {};
+        meshScratch_ = std::vector<MeshVertex>();
+        indexScratch_ = std::vector<std::uint32_t>();
+        cellOfTriangle_ = std::vector<std::uint32_t>();
     }
     return existing;
 }

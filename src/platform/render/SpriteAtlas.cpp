@@ -1,9 +1,9 @@
 #include "platform/render/SpriteAtlas.h"
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "platform/math/Mathf.h"
 #include "platform/services/Log.h"
@@ -177,6 +177,23 @@ const SpriteAtlas& SpriteAtlas::builtin() {
     return atlas;
 }
 
+namespace {
+std::mutex gPixels;  // the built-in atlas's pixels: released on one thread, redrawn on another
+}
+
+const Image& SpriteAtlas::image() const {
+    std::lock_guard lock(gPixels);
+    if (image_.rgba.empty() && !defs_.empty())
+        image_ = SpriteAtlas(defs_).image_;
+    return image_;
+}
+
+void SpriteAtlas::releaseBuiltinPixels() {
+    const SpriteAtlas& atlas = builtin();
+    std::lock_guard lock(gPixels);
+    atlas.image_.rgba = std::vector<std::uint8_t>();  // = {} would keep the capacity
+}
+
 int SpriteAtlas::find(std::string_view name) const {
     for (std::size_t i = 0; i < sprites_.size(); ++i) {
         if (sprites_[i].name == name)
@@ -185,7 +202,7 @@ int SpriteAtlas::find(std::string_view name) const {
     return -1;
 }
 
-SpriteAtlas::SpriteAtlas(const std::vector<sprite::Def>& defs) {
+SpriteAtlas::SpriteAtlas(const std::vector<sprite::Def>& defs) : defs_(defs) {
     constexpr int kColumns = 8;
     const int rows = (static_cast<int>(defs.size()) + kColumns - 1) / kColumns;
     image_.width = kColumns * kCell;

@@ -37,7 +37,11 @@ class SpriteAtlas {
     // An atlas of these sprites, in this order.
     explicit SpriteAtlas(const std::vector<sprite::Def>& defs);
 
-    const Image& image() const { return image_; }
+    // The pixels; the built-in atlas draws them again when they were released.
+    const Image& image() const;
+    // Frees the built-in atlas's pixels once a renderer holds them as a texture (2 MB): a
+    // later image() draws them anew, for another renderer or a test.
+    static void releaseBuiltinPixels();
     std::span<const SpriteInfo> sprites() const { return sprites_; }
     const SpriteInfo& sprite(int index) const { return sprites_[static_cast<std::size_t>(index)]; }
     // -1 for an unknown name. A scan: resolve once and keep the index.
@@ -45,8 +49,9 @@ class SpriteAtlas {
     int square() const { return 0; }
 
   private:
-    Image image_;
+    mutable Image image_;
     std::vector<SpriteInfo> sprites_;
+    std::vector<sprite::Def> defs_;  // what image_ is drawn from
 };
 
 }  // namespace ew

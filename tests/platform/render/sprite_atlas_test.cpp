@@ -90,5 +90,17 @@ TEST(SpriteAtlasTest, ShapesHaveTheirOutlines) {
     EXPECT_GT(atlas.sprite(atlas.find("rounded_rect")).border, 0);
 }
 
+// A renderer frees the pixels once it holds them; whoever asks later gets the same image.
+TEST(SpriteAtlasTest, ReleasedPixelsAreDrawnAgainTheSame) {
+    const SpriteAtlas& atlas = SpriteAtlas::builtin();
+    const Image before = atlas.image();
+    ASSERT_FALSE(before.rgba.empty());
+    SpriteAtlas::releaseBuiltinPixels();
+    const Image& after = atlas.image();
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_TRUE(after.rgba == before.rgba);
+}
+
 }  // namespace
 }  // namespace ew::test
