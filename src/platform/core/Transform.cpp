@@ -112,9 +112,11 @@ void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    const Vec3 inParent = localPosition_ + localRotation_ * scale(localScale_, local);
-    const Transform* p = parent();
-    return p != nullptr ? p->transformPoint(inParent) : inParent;
+    // Up the chain one step at a time: each level maps the point into its parent's frame.
+    Vec3 v = local;
+    for (const Transform* t = this; t != nullptr; t = t->parent())
+        v = t->localPosition_ + t->localRotation_ * scale(t->localScale_, v);
+    return v;
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
