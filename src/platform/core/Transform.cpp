@@ -20,11 +20,6 @@ void Transform::stampSubtree(std::uint64_t now) {
     }
 }
 
-Transform* Transform::parent() const {
-    Object* p = owner_->parent();
-    return p != nullptr ? &p->transform() : nullptr;
-}
-
 void Transform::forgetSubtree() {
     known_ = 0;
     keeps_ = false;

@@ -22,8 +22,7 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVec
 }
 
 void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (isPartner(*proxy))
-        std::erase(partners_, static_cast<btDbvtProxy*>(proxy));
+    std::erase(partners_, static_cast<btDbvtProxy*>(proxy));
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 

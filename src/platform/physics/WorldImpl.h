@@ -220,7 +220,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 // only with a trigger or a simulated body, so when none of those is near, the look-up is left
 // out. The look-up also counts the leaves it meets, and that count sizes the next pair clean-up:
 // it is skipped only once the count has reached the number of pairs, where the clean-up looks
-// at every pair whatever the count.
+// at every pair whatever the count. An object's flags and groups never change while it is in
+// the world (it leaves and comes back), so a proxy is a partner for the whole of its life.
 class Broadphase final : public btDbvtBroadphase {
   public:
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -341,6 +343,50 @@ TEST(PhysicsTriggers, TriggerOverAHeightFieldEntersWhenItReachesThePeakUnderIt) 
         const auto enter = static_cast<int>(log.steps.front().step);
         EXPECT_GE(enter, 147) << c.what;
         EXPECT_LE(enter, 151) << c.what;
+    }
+}
+
+// Rows of moving solids (kinematic bodies and colliders moved by code) cross a field of static
+// triggers, so that many pairs come and go in one step: every trigger must hear each solid of
+// its row in the step where the two first overlap.
+TEST(PhysicsTriggers, ManySolidsCrossingManyTriggersEachEnterInTheStepTheyMeet) {
+    constexpr int kRows = 6;
+    constexpr int kTriggers = 5;
+    constexpr float kStep = 0.1f;     // m a solid moves each step
+    constexpr float kSpacing = 6.0f;  // m between triggers along a row
+    constexpr float kReach = 1.0f;    // half a trigger plus half a solid
+    constexpr float kStart = -3.05f;  // off the step grid, so no touch falls on a boundary
+    PhysicsScene t;
+    std::vector<Object*> solids;
+    for (int row = 0; row < kRows; ++row) {
+        const float z = 4.0f * static_cast<float>(row);
+        for (int i = 0; i < kTriggers; ++i) {
+            Object& trig = t.box("t" + std::to_string(row) + "_" + std::to_string(i),
+                                 {kSpacing * static_cast<float>(i), 0, z}, {1, 1, 1}, true);
+            t.log(trig, trig.name());
+        }
+        Object& solid = t.box("s" + std::to_string(row), {kStart, 0, z});
+        if (row % 2 == 0)
+            t.body(solid, 1, true);
+        solid.addComponent<Mover>(Vec3{kStep / Time::kFixedDeltaTime, 0, 0});
+        solids.push_back(&solid);
+    }
+    t.step(300);
+    for (int row = 0; row < kRows; ++row) {
+        for (int i = 0; i < kTriggers; ++i) {
+            const std::string name = "t" + std::to_string(row) + "_" + std::to_string(i);
+            auto* log = t.engine.findObject(name)->getComponent<ContactLog>();
+            ASSERT_FALSE(log->steps.empty()) << name;
+            // The solid's front passes the trigger's back face during this step.
+            const float meet = kSpacing * static_cast<float>(i) - kReach - kStart;
+            const auto expected = static_cast<std::uint64_t>(std::ceil(meet / kStep));
+            EXPECT_EQ(log->steps.front().kind, "enter") << name;
+            EXPECT_NEAR(static_cast<double>(log->steps.front().step), static_cast<double>(expected),
+                        1.0)
+                << name;
+            EXPECT_EQ(t.count(name + ":enter:s" + std::to_string(row)), 1) << name;
+            EXPECT_EQ(t.count(name + ":exit:s" + std::to_string(row)), 1) << name;
+        }
     }
 }
 
