@@ -250,8 +250,10 @@ int run(const Options& options) {
     }
 
     std::jthread preparing;
-    if (!o.headless)
+    if (!o.headless) {
+        ew::Window::prepareDriver();  // writes the environment: before the thread below
         preparing = game::prepareAssetsInBackground();
+    }
     std::unique_ptr<ew::Window> window;
     if (!o.headless) {
         std::string why;

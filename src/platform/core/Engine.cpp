@@ -130,7 +130,7 @@ Object& Engine::createObject(std::string name, Object* parent) {
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& o = *owned;
     if (parent != nullptr) {
-        o.parent_ = parent;
+        o.linkParent(parent);
         o.transform_.markMoved();  // as stamped as its new parent, or newer
         o.persistent_ = parent->persistent_;
         o.activeInHierarchy_ = parent->activeInHierarchy_;

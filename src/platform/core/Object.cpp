@@ -69,7 +69,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
     const Vec3 worldScale = transform_.lossyScale();
 
     std::unique_ptr<Object> self = engine_->detach(*this);
-    parent_ = newParent;
+    linkParent(newParent);
     transform_.markMoved();
     transform_.forget();
     if (newParent != nullptr) {

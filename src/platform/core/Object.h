@@ -103,6 +103,10 @@ class Object final : public Tracked {
     friend class Transform;
     void attach(std::unique_ptr<Component> component, std::uint8_t phases);
     void updateActiveInHierarchy(bool parentActive);
+    void linkParent(Object* parent) {
+        parent_ = parent;
+        transform_.parent_ = parent != nullptr ? &parent->transform_ : nullptr;
+    }
 
     Engine* engine_;
     std::string name_;

@@ -20,11 +20,6 @@ void Transform::stampSubtree(std::uint64_t now) {
     }
 }
 
-Transform* Transform::parent() const {
-    Object* p = owner_->parent();
-    return p != nullptr ? &p->transform() : nullptr;
-}
-
 void Transform::forgetSubtree() {
     known_ = 0;
     keeps_ = false;
@@ -112,9 +107,11 @@ void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    const Vec3 inParent = localPosition_ + localRotation_ * scale(localScale_, local);
-    const Transform* p = parent();
-    return p != nullptr ? p->transformPoint(inParent) : inParent;
+    // Up the chain one step at a time: each level maps the point into its parent's frame.
+    Vec3 v = local;
+    for (const Transform* t = this; t != nullptr; t = t->parent())
+        v = t->localPosition_ + t->localRotation_ * scale(t->localScale_, v);
+    return v;
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {

@@ -19,7 +19,7 @@ class Transform {
     explicit Transform(Object& owner) : owner_(&owner) {}
 
     Object& object() const { return *owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
 
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
@@ -90,6 +90,7 @@ class Transform {
     void keep(Known what) const;
 
     Object* owner_;
+    Transform* parent_ = nullptr;  // the parent object's, kept by Object: one load up the chain
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -18,6 +18,14 @@ void Collider::setTrigger(bool trigger) {
         world_->impl().colliderChanged(*state_);
 }
 
+void Collider::setHearsBodiesOnly(bool only) {
+    if (hearsBodiesOnly_ == only)
+        return;
+    hearsBodiesOnly_ = only;
+    if (state_ != nullptr)
+        world_->impl().colliderChanged(*state_);
+}
+
 void Collider::setCenter(const Vec3& center) {
     center_ = center;
     shapeChanged();

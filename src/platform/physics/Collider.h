@@ -35,6 +35,11 @@ class Collider : public Component {
     // A trigger reports overlaps (enter, stay, exit) and pushes nothing.
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool trigger);
+    // A trigger that hears only bodies reports nothing with a collider that has no rigid body
+    // (the ground, walls, props, colliders moved by code), and the world does not test such
+    // pairs: for a trigger that only waits for a character.
+    bool hearsBodiesOnly() const { return hearsBodiesOnly_; }
+    void setHearsBodiesOnly(bool only);
     // Offset of the shape in the object's local frame.
     const Vec3& center() const { return center_; }
     void setCenter(const Vec3& center);
@@ -58,6 +63,7 @@ class Collider : public Component {
 
     Shape shape_;
     bool isTrigger_ = false;
+    bool hearsBodiesOnly_ = false;
     Vec3 center_{};
     PhysicsWorld* world_ = nullptr;
     detail::ColliderState* state_ = nullptr;

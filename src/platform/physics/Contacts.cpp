@@ -1,6 +1,8 @@
 // Contacts: read from Bullet's manifolds after the step, compared with the last step's pairs,
 // then handed to the components once Bullet is done.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -59,6 +61,85 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return b0 == nullptr || b0 != bodyOf(o1);
 }
 
+bool WorldImpl::clearAbove(const ColliderState& field, const btCollisionObject& fieldObject,
+                           const btCollisionObject& other) {
+    // Bullet widens the bounds it tests by its margins and the grid by a cell each way; both
+    // stay well inside these.
+    constexpr float kClearance = 0.1f;  // m
+    constexpr int kCells = 2;
+    const btTransform& t = fieldObject.getWorldTransform();
+    const btBroadphaseProxy* proxy = other.getBroadphaseHandle();
+    if (field.blockTops.empty() || proxy == nullptr ||
+        !(t.getBasis() == btMatrix3x3::getIdentity())) {
+        return false;
+    }
+    const auto& shape =
+        static_cast<const btHeightfieldTerrainShape&>(*fieldObject.getCollisionShape());
+    const btVector3& scale = shape.getLocalScaling();
+    const btVector3& o = t.getOrigin();
+    // Grid points (col, row) lie at origin + ((col - (cols - 1) / 2) * scale.x, ..., likewise z).
+    auto gridRange = [&](float lo, float hi, float origin, float step, int points, int& first,
+                         int& last) {
+        const float half = 0.5f * static_cast<float>(points - 1);
+        const float a = (lo - origin) / step + half;
+        const float b = (hi - origin) / step + half;
+        if (!(a <= b))
+            return false;  // not finite
+        first = static_cast<int>(std::clamp(std::floor(a) - kCells, 0.0f, float(points - 1)));
+        last = static_cast<int>(std::clamp(std::floor(b) + 1 + kCells, 0.0f, float(points - 1)));
+        return true;
+    };
+    const btVector3& lo = proxy->m_aabbMin;
+    const btVector3& hi = proxy->m_aabbMax;
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!gridRange(lo.x(), hi.x(), o.x(), scale.x(), field.fieldCols, c0, c1) ||
+        !gridRange(lo.z(), hi.z(), o.z(), scale.z(), field.fieldRows, r0, r1)) {
+        return false;
+    }
+    const int b = ColliderState::kHeightBlock;
+    float top = -std::numeric_limits<float>::infinity();
+    for (int br = r0 / b; br <= r1 / b; ++br) {
+        for (int bc = c0 / b; bc <= c1 / b; ++bc)
+            top =
+                std::max(top, field.blockTops[static_cast<std::size_t>(br * field.blockCols + bc)]);
+    }
+    return lo.y() > o.y() + (top - field.heightMid) * scale.y() + kClearance;
+}
+
+void WorldImpl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+    if (pair.m_algorithm != nullptr) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        // A compound's test makes and drops the pair's manifolds as its children meet: always run.
+        if (o0->getUserIndex() == kActorCollider && o1->getUserIndex() == kActorCollider &&
+            !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+            const auto& c0 = *static_cast<const ColliderState*>(o0->getUserPointer());
+            const auto& c1 = *static_cast<const ColliderState*>(o1->getUserPointer());
+            if (unheard(c0, c1))
+                return;
+        }
+        // A shape high over the ground with no contact kept: the test would find nothing.
+        const bool field0 = o0->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObject* fieldObject = field0 ? o0 : o1;
+        const btCollisionObject* other = field0 ? o1 : o0;
+        if (fieldObject->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+            fieldObject->getUserIndex() == kActorCollider &&
+            other->getCollisionShape()->isConvex()) {
+            static btManifoldArray manifolds;  // keeps its room from pair to pair
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            const bool empty = manifolds.size() == 1 && manifolds[0]->getNumContacts() == 0;
+            if (empty &&
+                clearAbove(*static_cast<const ColliderState*>(fieldObject->getUserPointer()),
+                           *fieldObject, *other)) {
+                return;
+            }
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 ColliderState* WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == kActorCollider) {
         return static_cast<ColliderState*>(o->getUserPointer());
@@ -84,6 +165,8 @@ void WorldImpl::collectPairs() {
         ColliderState* c0 = colliderOf(m->getBody0(), first.m_index0);
         ColliderState* c1 = colliderOf(m->getBody1(), first.m_index1);
         if (c0 == nullptr || c1 == nullptr || c0 == c1 || !c0->alive || !c1->alive)
+            continue;
+        if (unheard(*c0, *c1))
             continue;
         const bool trigger = c0->trigger || c1->trigger;
         if (!trigger && !isSimulated(*c0) && !isSimulated(*c1))

@@ -110,6 +110,7 @@ ChainSig chainSig(const Object& from, const Object* stop) {
 WorldImpl::WorldImpl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    dispatcher.setNearCallback(&WorldImpl::nearCallback);
     queryObject.setCollisionShape(&querySphere);
     // Room for a busy scene's pairs, so early steps do not grow these one by one.
     constexpr std::size_t kPairs = 512;
@@ -153,6 +154,7 @@ ColliderState* WorldImpl::addCollider(Collider& c) {
     s.ref = Ref<Collider>(&c);
     s.id = nextId++;
     s.trigger = c.isTrigger();
+    s.hearsBodiesOnly = c.hearsBodiesOnly();
     s.slot = colliders.size();
     colliders.push_back(std::move(owned));
     ++liveColliders;
@@ -176,6 +178,7 @@ void WorldImpl::removeCollider(ColliderState& s) {
 
 void WorldImpl::colliderChanged(ColliderState& s) {
     s.trigger = s.collider->isTrigger();
+    s.hearsBodiesOnly = s.collider->hearsBodiesOnly();
     s.shapeDirty = true;
     s.needsOwner = true;  // a trigger flag change changes its role
     structureDirty = true;
@@ -429,6 +432,19 @@ void WorldImpl::buildShape(ColliderState& s) {
             s.heights = hf.heights();
             const auto [lo, hi] = std::minmax_element(s.heights.begin(), s.heights.end());
             s.heightMid = (*lo + *hi) * 0.5f;
+            const int b = ColliderState::kHeightBlock;
+            s.fieldCols = hf.cols();
+            s.fieldRows = hf.rows();
+            s.blockCols = (hf.cols() + b - 1) / b;
+            const int blockRows = (hf.rows() + b - 1) / b;
+            s.blockTops.assign(static_cast<std::size_t>(s.blockCols * blockRows), *lo);
+            for (int row = 0; row < hf.rows(); ++row) {
+                for (int col = 0; col < hf.cols(); ++col) {
+                    float& top =
+                        s.blockTops[static_cast<std::size_t>((row / b) * s.blockCols + col / b)];
+                    top = std::max(top, s.heights[static_cast<std::size_t>(row * hf.cols() + col)]);
+                }
+            }
             auto field = std::make_unique<btHeightfieldTerrainShape>(
                 hf.cols(), hf.rows(), s.heights.data(), *lo, *hi, 1, false);
             field->setLocalScaling(

@@ -83,6 +83,7 @@ struct ColliderState {
     std::uint32_t id = 0;          // join order; sorts contact pairs
     bool alive = true;
     bool trigger = false;
+    bool hearsBodiesOnly = false;
     bool needsOwner = true;
     bool shapeDirty = true;
     bool provisional = false;  // pose taken outside a step: the first step's look is no move
@@ -93,6 +94,12 @@ struct ColliderState {
     bool ownInWorld = false;
     std::vector<float> heights;  // a height field's data, which its shape points into
     float heightMid = 0;         // halfway between its lowest and highest point
+    // The highest point of each block of kHeightBlock x kHeightBlock points, row by row.
+    static constexpr int kHeightBlock = 8;
+    std::vector<float> blockTops;
+    int blockCols = 0;
+    int fieldCols = 0;  // points along X and Z
+    int fieldRows = 0;
     btTransform local = btTransform::getIdentity();  // pose in the body (Part, AttachedTrigger)
     ChainSig sig;            // to the root, or to the owner's object for parts of a body
     std::uint64_t seen = 0;  // move clock when sig was taken
@@ -208,6 +215,30 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     std::vector<BodyState*>& kinematicWatch_;
 };
 
+// Bullet's two-tree broadphase with one shortcut that changes none of its results. A moved leaf
+// is normally looked up in both trees for new pairs. A solid kinematic or static leaf can pair
+// only with a trigger or a simulated body, so when none of those is near, the look-up is left
+// out. The look-up also counts the leaves it meets, and that count sizes the next pair clean-up:
+// it is skipped only once the count has reached the number of pairs, where the clean-up looks
+// at every pair whatever the count. An object's flags and groups never change while it is in
+// the world (it leaves and comes back), so a proxy is a partner for the whole of its life.
+class Broadphase final : public btDbvtBroadphase {
+  public:
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int group, int mask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+
+  private:
+    static bool isPartner(const btBroadphaseProxy& p);
+    // A trigger or simulated body near the bounds that has no pair with p yet.
+    bool newPartnerNear(const btBroadphaseProxy& p, const btVector3& aabbMin,
+                        const btVector3& aabbMax) const;
+    std::vector<btDbvtProxy*> partners_;  // triggers and simulated bodies that can pair
+};
+
 // Keeps parts of one body apart and skips pairs that could never report or respond.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -264,6 +295,22 @@ struct WorldImpl {
 
     // Contacts: the collider that a Bullet object (and child index) stands for.
     static ColliderState* colliderOf(const btCollisionObject* o, int childIndex);
+    // A pair that a trigger hearing only bodies has with a collider without one.
+    static bool unheard(const ColliderState& a, const ColliderState& b) {
+        auto bodiless = [](const ColliderState& s) {
+            return s.owner == nullptr || !s.owner->alive;
+        };
+        return (a.trigger && a.hearsBodiesOnly && bodiless(b)) ||
+               (b.trigger && b.hearsBodiesOnly && bodiless(a));
+    }
+    // Bullet's pair test, left out for unheard pairs once the pair has its algorithm (and so
+    // the contact manifold Bullet keeps for it, which then stays as the first test left it).
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    // True when the object's bounds are clear above every point of the height field below
+    // them: Bullet's test of the pair would look at no triangle.
+    static bool clearAbove(const ColliderState& field, const btCollisionObject& fieldObject,
+                           const btCollisionObject& other);
     static bool isSimulated(const ColliderState& s) {
         return s.owner != nullptr && s.owner->alive && s.owner->dynamic;
     }
@@ -295,7 +342,7 @@ struct WorldImpl {
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::vector<BodyState*> kinematicWatch;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config, kinematicWatch};

@@ -35,6 +35,7 @@ struct GLRenderer::Impl {
     RenderStats stats;
     Vec2 viewport{1280, 720};
     bool drawUi = true;
+    bool workOutSprites = true;
     std::vector<std::uint8_t> readback;
     std::filesystem::path pendingShot;
     bool shotPending = false;
@@ -63,7 +64,7 @@ struct GLRenderer::Impl {
             surfaces.drawOpaque(view, stats);
             shadows.draw(engine, view, stats);
             surfaces.drawTransparent(view, stats);
-            particles.draw(engine, view, stats);
+            particles.draw(engine, view, workOutSprites, stats);
         }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -96,6 +97,7 @@ struct GLRenderer::Impl {
         view.frustum = Frustum::fromViewProjection(view.viewProj);
         view.camPos = proj.position;
         view.camRot = proj.rotation;
+        view.viewport = size;
         view.light = lightOf(engine);
         return view;
     }
@@ -164,6 +166,7 @@ void GLRenderer::lateFrame(Engine& engine) {
 
 void GLRenderer::draw(Engine& engine) {
     impl_->drawUi = drawInterface;
+    impl_->workOutSprites = workOutSprites;
     impl_->render(engine);
     if (impl_->shotPending) {
         impl_->shotPending = false;
@@ -175,6 +178,7 @@ void GLRenderer::draw(Engine& engine) {
 
 void GLRenderer::render(Engine& engine) {
     impl_->drawUi = drawInterface;
+    impl_->workOutSprites = workOutSprites;
     impl_->render(engine);
 }
 

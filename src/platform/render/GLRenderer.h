@@ -51,6 +51,9 @@ class GLRenderer : public EngineSystem {
     void present();
     bool presentOnDraw = true;
     bool drawInterface = true;
+    // Large soft dot particles worked out in the shader, the same pixels as sampling the
+    // texture but cheaper in software; false samples every sprite (tests compare the two).
+    bool workOutSprites = true;
 
     // Writes the back buffer as a PNG now: valid after render() and before present().
     bool saveScreenshot(const std::filesystem::path& file);

@@ -20,6 +20,7 @@ struct FrameView {
     Frustum frustum;
     Vec3 camPos;
     Quat camRot;
+    Vec2 viewport;  // pixels
     FrameLight light;
 };
 

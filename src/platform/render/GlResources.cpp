@@ -123,6 +123,7 @@ GlResources::~GlResources() {
         glDeleteProgram(p.id);
     glDeleteProgram(shadowProgram);
     glDeleteProgram(particleProgram);
+    glDeleteProgram(softDotProgram);
     if (!textures_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     }
@@ -163,13 +164,17 @@ bool GlResources::init() {
     }
     shadowProgram = buildProgram("shadow", "", kShadowVertex, kShadowFragment);
     particleProgram = buildProgram("particle", "", kParticleVertex, kParticleFragment);
-    good = good && shadowProgram != 0 && particleProgram != 0;
+    softDotProgram =
+        buildProgram("particle soft dot", "#define SOFT_DOT", kParticleVertex, kParticleFragment);
+    good = good && shadowProgram != 0 && particleProgram != 0 && softDotProgram != 0;
     if (shadowProgram != 0)
         shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     if (particleProgram != 0) {
         particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
         particleTex = glGetUniformLocation(particleProgram, "uTex");
     }
+    if (softDotProgram != 0)
+        softDotViewProj = glGetUniformLocation(softDotProgram, "uViewProj");
 
     glGenVertexArrays(1, &shadowVao);
     glGenBuffers(1, &shadowVbo);

@@ -97,8 +97,8 @@ class GlResources {
     bool init();
 
     SurfaceProgram programs[kProgramCount];
-    GLuint shadowProgram = 0, particleProgram = 0;
-    GLint shadowViewProj = -1, particleViewProj = -1, particleTex = -1;
+    GLuint shadowProgram = 0, particleProgram = 0, softDotProgram = 0;
+    GLint shadowViewProj = -1, particleViewProj = -1, particleTex = -1, softDotViewProj = -1;
     GLuint shadowVao = 0, shadowVbo = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
 

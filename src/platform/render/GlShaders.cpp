@@ -215,14 +215,39 @@ void main() {
 }
 )";
 
+// SOFT_DOT: the soft dot sprite worked out instead of sampled, for sprites drawn no smaller
+// than the texture (its top mip level): in software a texture sample costs more than this
+// arithmetic. The sum is the software driver's own bilinear filter: texel coordinates rounded
+// to 8 fraction bits, 8-bit texels, each lerp rounded, so the result is the texture's to the bit.
 const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTex;
 out vec4 fragColor;
+#ifdef SOFT_DOT
+int lerp8(int a, int b, int w) {
+    return a + (((b - a) * w + 128) >> 8);
+}
+void main() {
+    ivec2 s = ivec2(roundEven(vUv * 16384.0)) - 128;  // 64 texels, 8 fraction bits, less half
+    ivec2 w = s & 255;
+    // The four texels in bytes, as the texture is built: from the centre, clear beyond the edge
+    // as the texels that wrapping would reach.
+    vec2 d0 = (vec2(s >> 8) + 0.5) / 32.0 - 1.0;
+    vec2 d1 = d0 + 1.0 / 32.0;
+    vec2 x2 = vec2(d0.x * d0.x, d1.x * d1.x);
+    vec2 y2 = vec2(d0.y * d0.y, d1.y * d1.y);
+    vec4 a = max(1.0 - sqrt(vec4(x2 + y2.x, x2 + y2.y)), 0.0);
+    ivec4 t = ivec4(a * a * 255.0 + 0.5);
+    int top = lerp8(t.x, t.y, w.x);
+    int bottom = lerp8(t.z, t.w, w.x);
+    fragColor = vec4(vColor.rgb, vColor.a * (float(lerp8(top, bottom, w.y)) / 255.0));
+}
+#else
+uniform sampler2D uTex;
 void main() {
     fragColor = vColor * texture(uTex, vUv);
 }
+#endif
 )";
 
 // Interface quads in canvas pixels; a texture (sprite atlas page or rendered text) times colour.

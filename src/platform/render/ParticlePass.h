@@ -18,11 +18,16 @@ class ParticlePass {
   public:
     explicit ParticlePass(GlResources& resources) : res_(resources) {}
 
-    void draw(const Engine& engine, const FrameView& view, RenderStats& stats);
+    // workOut: soft dot sprites large enough on screen take the program that works the dot
+    // out rather than sampling it.
+    void draw(const Engine& engine, const FrameView& view, bool workOut, RenderStats& stats);
 
   private:
+    static bool drawnWhole(const FrameView& view, Vec3 c, Vec3 rx, Vec3 uy);
+
     GlResources& res_;
     std::vector<ParticleVertex> verts_;
+    std::vector<std::uint8_t> softDot_;  // per quad: drawn by the soft dot program
     std::vector<const ParticleSystem*> order_;
 };
 

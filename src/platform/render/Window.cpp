@@ -3,11 +3,38 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "platform/services/Log.h"
 
 namespace ew {
 
 namespace {
+
+// Mesa's software renderer starts one drawing thread per core by default. With twice as many,
+// measured on two cores with the game's own thread beside them, the flight draws a sixth
+// faster and the ground fight no slower. No effect with a GPU, or once the user has chosen.
+void chooseSoftwareRendererThreads() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr)
+        return;
+    int cores = 0;
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        cores = CPU_COUNT(&set);
+#endif
+    if (cores <= 0)
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores <= 0)
+        return;
+    setenv("LP_NUM_THREADS", std::to_string(std::min(cores * 2, 16)).c_str(), 0);
+}
 
 std::string glString(GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
@@ -23,6 +50,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
             *error = why;
         return nullptr;
     };
+    prepareDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail(std::string("no video: ") + SDL_GetError());
     }
@@ -71,6 +99,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     Log::info("window: " + w->glRenderer_ + ", OpenGL " + w->glVersion_ +
               (w->vsync_ ? ", vsync" : ", no vsync"));
     return w;
+}
+
+void Window::prepareDriver() {
+    chooseSoftwareRendererThreads();
 }
 
 Window::~Window() {

@@ -27,6 +27,9 @@ class Window {
     // OpenGL 3.3 core context.
     static std::unique_ptr<Window> open(const WindowOptions& options = {},
                                         std::string* error = nullptr);
+    // Settings of the OpenGL driver read from the environment, set here before any other
+    // thread starts (open sets them too, if not yet done).
+    static void prepareDriver();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

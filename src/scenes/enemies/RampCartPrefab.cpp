@@ -19,6 +19,7 @@ void buildRampCart(Object& o, const EnemyPlacement& placement, const Settings& s
     Object& trig = child(o, "HitTrigger", {0, 0.8f, 1.8f});
     auto& box = trig.addComponent<ew::BoxCollider>(Vec3{2.2f, 1.6f, 1.2f});
     box.setTrigger(true);
+    box.setHearsBodiesOnly(true);  // it waits for the dragon, not the ground it drives on
     trig.addComponent<RampHitTrigger>();
     auto& cart = o.addComponent<RampCartEnemyScript>();
     cart.target = target;

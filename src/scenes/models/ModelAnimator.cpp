@@ -46,6 +46,7 @@ ModelAnimator::Channel& ModelAnimator::add(Motion motion, ew::Object& target) {
 
 void ModelAnimator::addWing(ew::Object& pivot, float side) {
     add(Motion::Wing, pivot).a = side < 0 ? -1.0f : 1.0f;
+    hasWings_ = true;
 }
 
 void ModelAnimator::addTail(ew::Object& segment, int indexFromRoot) {
@@ -88,6 +89,7 @@ void ModelAnimator::addBlink(ew::MeshRenderer& light, ew::MaterialPtr on, ew::Ma
     c.on = std::move(on);
     c.off = std::move(off);
     light.setSharedMaterial(c.off);
+    hasBlinks_ = true;
 }
 
 void ModelAnimator::addWheel(ew::Object& wheel, float radius) {
@@ -142,17 +144,20 @@ void ModelAnimator::advance(float dt) {
     mouth_ = approach(mouth_, mouthTarget_, 2 * blend);
 
     const float rate = ew::mathf::lerp(glideBeatRate, flapBeatRate, flap_);
-    const float amplitude = ew::mathf::lerp(glideAmplitude, flapAmplitude, flap_);
     beatPhase_ = wrap(beatPhase_ + dt * kTwoPi * rate, kTwoPi);
-    wingAngle_ = (amplitude * std::sin(beatPhase_) + kDihedral) * (1 - fold_);
+    if (hasWings_)
+        wingAngle_ = wingAngle();
 
-    const float scale = transform().lossyScale().x;
-    const float stride = strideLength * (scale > 0.01f ? scale : 0.01f);
-    stepPhase_ = wrap(stepPhase_ + dt * kTwoPi * walkSpeed_ / stride, kTwoPi);
+    // Standing still adds nothing to the step cycle: the scale is only read for a step.
+    const bool stepping = walkSpeed_ != 0 || !(strideLength > 0);
+    const float scale = stepping || hasWheels_ ? transform().lossyScale().x : 1.0f;
+    if (stepping) {
+        const float stride = strideLength * (scale > 0.01f ? scale : 0.01f);
+        stepPhase_ = wrap(stepPhase_ + dt * kTwoPi * walkSpeed_ / stride, kTwoPi);
+    }
     clock_ = wrap(clock_ + dt, 3600.0f);
-
-    const float blinkPeriod = blinkRate > 0 ? 1 / blinkRate : 1;
-    lit_ = blinkRate > 0 && std::fmod(clock_, blinkPeriod) < blinkOnFraction * blinkPeriod;
+    if (hasBlinks_)
+        lit_ = blinkLit();
 
     float forwardMoved = 0;
     if (hasWheels_) {
@@ -165,6 +170,16 @@ void ModelAnimator::advance(float dt) {
 
     for (Channel& c : channels_)
         apply(c, dt, forwardMoved);
+}
+
+float ModelAnimator::wingAngle() const {
+    const float amplitude = ew::mathf::lerp(glideAmplitude, flapAmplitude, flap_);
+    return (amplitude * std::sin(beatPhase_) + kDihedral) * (1 - fold_);
+}
+
+bool ModelAnimator::blinkLit() const {
+    const float blinkPeriod = blinkRate > 0 ? 1 / blinkRate : 1;
+    return blinkRate > 0 && std::fmod(clock_, blinkPeriod) < blinkOnFraction * blinkPeriod;
 }
 
 void ModelAnimator::apply(Channel& c, float dt, float forwardMoved) {

@@ -62,12 +62,12 @@ class ModelAnimator : public ew::Component {
     bool folded() const { return folded_; }
     bool aiming() const { return aiming_; }
     float walkingSpeed() const { return walkSpeed_; }
-    float foldAmount() const { return fold_; }      // 0 spread .. 1 folded
-    float flapAmount() const { return flap_; }      // 0 gliding .. 1 flapping
-    float aimAmount() const { return aim_; }        // 0 lowered .. 1 raised
-    float mouthAmount() const { return mouth_; }    // 0 closed .. 1 open
-    float wingAngle() const { return wingAngle_; }  // current beat, degrees up from rest
-    bool blinkLit() const { return lit_; }
+    float foldAmount() const { return fold_; }    // 0 spread .. 1 folded
+    float flapAmount() const { return flap_; }    // 0 gliding .. 1 flapping
+    float aimAmount() const { return aim_; }      // 0 lowered .. 1 raised
+    float mouthAmount() const { return mouth_; }  // 0 closed .. 1 open
+    float wingAngle() const;                      // current beat, degrees up from rest
+    bool blinkLit() const;
 
     // ---- what builders register ----
     // side +1 for the right wing (extending along +X), -1 for the left.
@@ -153,6 +153,9 @@ class ModelAnimator : public ew::Component {
     float clock_ = 0;      // s of game time since start
     float wingAngle_ = 0;
     bool lit_ = false;
+    // Which motions have channels: the others' shared values are worked out only when asked.
+    bool hasWings_ = false;
+    bool hasBlinks_ = false;
     bool hasWheels_ = false;
     ew::Vec3 lastPosition_;
 };

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -233,6 +235,159 @@ TEST_F(PhysicsTest, ChangingTriggerFlagSwitchesBetweenTriggerAndSolidReports) {
     EXPECT_EQ(count("ball:exit:ground"), 1);
     EXPECT_EQ(count("ball:collide:ground"), 1);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+// A trigger that hears only bodies sits in a static box, a collider moved by code and a
+// kinematic body, all overlapping it; only the body is reported, on both sides.
+struct BodiesOnlyCase {
+    const char* what;
+    // Builds the trigger named "t" at the origin.
+    std::function<Object&(PhysicsScene&)> trigger;
+    std::vector<std::string> heardAfter;  // what enters once it hears everything
+};
+
+TEST(PhysicsTriggers, TriggerHearingBodiesOnlyIgnoresCollidersWithoutOne) {
+    const BodiesOnlyCase cases[] = {
+        {"static trigger",
+         [](PhysicsScene& self) -> Object& {
+             return self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+         },
+         {"cart"}},  // two static colliders never pair
+        {"trigger moved by code",
+         [](PhysicsScene& self) -> Object& {
+             Object& t = self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+             t.addComponent<Mover>(Vec3{0.01f, 0, 0});
+             return t;
+         },
+         {"ground", "wall", "cart"}},
+        {"trigger on a kinematic body",
+         [](PhysicsScene& self) -> Object& {
+             Object& t = self.box("t", {0, 0, 0}, {4, 4, 4}, true);
+             self.body(t, 1, true);
+             return t;
+         },
+         {"ground", "wall", "cart"}},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        t.ground();
+        Object& trigger = c.trigger(t);
+        trigger.getComponent<Collider>()->setHearsBodiesOnly(true);
+        Object& wall = t.box("wall", {1, 0, 0});
+        Object& cart = t.box("cart", {-1, 0, 0});
+        cart.addComponent<Mover>(Vec3{0, 0, 0.01f});
+        Object& dragon = t.box("dragon", {0, 1, 0});
+        t.body(dragon, 1, true);
+        t.log(trigger, "t");
+        t.log(wall, "wall");
+        t.log(cart, "cart");
+        t.log(dragon, "dragon");
+        t.step(2);
+        EXPECT_EQ(t.journal, (Journal{"t:enter:dragon", "dragon:enter:t", "t:stay:dragon",
+                                      "dragon:stay:t", "t:stay:dragon", "dragon:stay:t"}))
+            << c.what;
+        // Hearing everything again, it meets the others as new; the body stays.
+        t.journal.clear();
+        trigger.getComponent<Collider>()->setHearsBodiesOnly(false);
+        t.step();
+        std::vector<std::string> entered;
+        for (const std::string& e : t.journal) {
+            if (e.starts_with("t:enter:"))
+                entered.push_back(e.substr(8));
+        }
+        EXPECT_EQ(entered, c.heardAfter) << c.what;
+        EXPECT_EQ(t.count("t:stay:dragon"), 1) << c.what;
+    }
+}
+
+// A trigger comes down onto a single peak of a flat height field and must enter when it
+// reaches the peak, wherever the peak lies in the grid and however the ground is placed.
+struct PeakCase {
+    const char* what;
+    int col, row;  // the peak's grid point
+    Vec3 groundAt;
+    Vec3 groundScale;
+};
+
+TEST(PhysicsTriggers, TriggerOverAHeightFieldEntersWhenItReachesThePeakUnderIt) {
+    constexpr int kPoints = 20;
+    constexpr float kPeak = 3;
+    constexpr float kRadius = 0.5f;
+    constexpr float kSpeed = 1;  // m/s down
+    const PeakCase cases[] = {
+        {"inside the grid", 3, 3, {0, 0, 0}, {1, 1, 1}},
+        {"on a column of block edges", 8, 5, {0, 0, 0}, {1, 1, 1}},
+        {"on a row of block edges", 5, 8, {0, 0, 0}, {1, 1, 1}},
+        {"at the far corner", kPoints - 1, kPoints - 1, {0, 0, 0}, {1, 1, 1}},
+        {"on a moved and stretched ground", 9, 7, {-5, 1, 2}, {2, 1, 1.5f}},
+    };
+    for (const auto& c : cases) {
+        PhysicsScene t;
+        Object& ground = t.make("ground", c.groundAt);
+        ground.transform().setLocalScale(c.groundScale);
+        std::vector<float> heights(kPoints * kPoints, 0.0f);
+        heights[static_cast<std::size_t>(c.row * kPoints + c.col)] = kPeak;
+        ASSERT_TRUE(
+            ground.addComponent<HeightFieldCollider>().setHeights(kPoints, kPoints, 1.0f, heights));
+        const Vec3 peak = ground.transform().transformPoint(
+            {static_cast<float>(c.col), kPeak, static_cast<float>(c.row)});
+        Object& drop = t.make("drop", peak + Vec3{0, 3 + kRadius, 0});
+        drop.addComponent<SphereCollider>(kRadius).setTrigger(true);
+        t.body(drop, 1, true);
+        drop.addComponent<Mover>(Vec3{0, -kSpeed, 0});
+        auto& log = t.log(drop, "drop");
+        t.step(200);
+        ASSERT_FALSE(log.steps.empty()) << c.what;
+        EXPECT_EQ(log.steps.front().kind, "enter") << c.what;
+        // 3 m to fall at 2 cm a step: the touch comes at step 150, give or take Bullet's margins.
+        const auto enter = static_cast<int>(log.steps.front().step);
+        EXPECT_GE(enter, 147) << c.what;
+        EXPECT_LE(enter, 151) << c.what;
+    }
+}
+
+// Rows of moving solids (kinematic bodies and colliders moved by code) cross a field of static
+// triggers, so that many pairs come and go in one step: every trigger must hear each solid of
+// its row in the step where the two first overlap.
+TEST(PhysicsTriggers, ManySolidsCrossingManyTriggersEachEnterInTheStepTheyMeet) {
+    constexpr int kRows = 6;
+    constexpr int kTriggers = 5;
+    constexpr float kStep = 0.1f;     // m a solid moves each step
+    constexpr float kSpacing = 6.0f;  // m between triggers along a row
+    constexpr float kReach = 1.0f;    // half a trigger plus half a solid
+    constexpr float kStart = -3.05f;  // off the step grid, so no touch falls on a boundary
+    PhysicsScene t;
+    std::vector<Object*> solids;
+    for (int row = 0; row < kRows; ++row) {
+        const float z = 4.0f * static_cast<float>(row);
+        for (int i = 0; i < kTriggers; ++i) {
+            Object& trig = t.box("t" + std::to_string(row) + "_" + std::to_string(i),
+                                 {kSpacing * static_cast<float>(i), 0, z}, {1, 1, 1}, true);
+            t.log(trig, trig.name());
+        }
+        Object& solid = t.box("s" + std::to_string(row), {kStart, 0, z});
+        if (row % 2 == 0)
+            t.body(solid, 1, true);
+        solid.addComponent<Mover>(Vec3{kStep / Time::kFixedDeltaTime, 0, 0});
+        solids.push_back(&solid);
+    }
+    t.step(300);
+    for (int row = 0; row < kRows; ++row) {
+        for (int i = 0; i < kTriggers; ++i) {
+            const std::string name = "t" + std::to_string(row) + "_" + std::to_string(i);
+            auto* log = t.engine.findObject(name)->getComponent<ContactLog>();
+            ASSERT_FALSE(log->steps.empty()) << name;
+            // The solid's front passes the trigger's back face during this step.
+            const float meet = kSpacing * static_cast<float>(i) - kReach - kStart;
+            const auto expected = static_cast<std::uint64_t>(std::ceil(meet / kStep));
+            EXPECT_EQ(log->steps.front().kind, "enter") << name;
+            EXPECT_NEAR(static_cast<double>(log->steps.front().step), static_cast<double>(expected),
+                        1.0)
+                << name;
+            EXPECT_EQ(t.count(name + ":enter:s" + std::to_string(row)), 1) << name;
+            EXPECT_EQ(t.count(name + ":exit:s" + std::to_string(row)), 1) << name;
+        }
+    }
 }
 
 }  // namespace

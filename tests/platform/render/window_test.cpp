@@ -352,6 +352,53 @@ TEST_F(WindowTest, ParticlesAreSimulatedAndDrawnWithARenderer) {
     EXPECT_EQ(s.triangles, s.particles * 2);
 }
 
+// The soft dot worked out in the shader must give the sampled texture's pixels exactly, for
+// sprites from far below to far above the size where the program is chosen, smoke and fire,
+// over a backdrop that is not flat.
+TEST_F(WindowTest, WorkedOutParticleSpritesMatchTheSampledTexture) {
+    addCamera({0, 0, -10}, {0, 0, 0});
+    MeshRenderer& wall = addBox({0, 0, 4}, Color{0.3f, 0.7f, 0.4f, 1});
+    wall.transform().setLocalScale({30, 4, 1});
+    const struct {
+        BlendMode blend;
+        Color colour;
+    } effects[] = {{BlendMode::Alpha, Color{0.2f, 0.2f, 0.25f, 0.8f}},
+                   {BlendMode::Additive, Color{1, 0.5f, 0.1f, 0.9f}}};
+    for (const auto& e : effects) {
+        Object& o = make("effect");
+        auto& ps = o.addComponent<ParticleSystem>();
+        ps.blend = e.blend;
+        ps.emissionRate = 60;
+        ps.startLifetime = 2;
+        ps.startSpeed = FloatRange{1, 4};
+        ps.startSize = FloatRange{0.2f, 9};
+        ps.startColor = e.colour;
+        ps.coneAngle = 60;
+        ps.seed = e.blend == BlendMode::Alpha ? 3 : 4;
+    }
+    for (int i = 0; i < 40; ++i)
+        engine.frame(1.0f / 60);
+
+    const auto drawn = [&](bool workOut, const char* name, int& drawCalls) {
+        renderer->workOutSprites = workOut;
+        renderer->render(engine);
+        drawCalls = renderer->stats().drawCalls;
+        const auto file = dir / name;
+        EXPECT_TRUE(renderer->saveScreenshot(file));
+        return Picture::load(file);
+    };
+    int workedOutCalls = 0, sampledCalls = 0;
+    const Picture workedOut = drawn(true, "worked_out.png", workedOutCalls);
+    const Picture sampled = drawn(false, "sampled.png", sampledCalls);
+    EXPECT_GT(workedOutCalls, sampledCalls) << "both small and large sprites in the picture";
+    ASSERT_EQ(workedOut.rgba.size(), sampled.rgba.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < sampled.rgba.size(); ++i)
+        differ += workedOut.rgba[i] != sampled.rgba[i];
+    EXPECT_EQ(differ, 0u) << "channels that differ";
+    EXPECT_GT(sampled.distinctColours(), 50u) << "sprites blended over the wall and the sky";
+}
+
 TEST_F(WindowTest, WindowEventsFeedTheInputSystemAndAskToQuit) {
     // An engine whose pump comes before its input system, as the app adds them.
     Engine app;
