@@ -21,6 +21,12 @@ namespace {
 // measured on two cores with the game's own thread beside them, the flight draws a sixth
 // faster and the ground fight no slower. No effect with a GPU, or once the user has chosen.
 void chooseSoftwareRendererThreads() {
+#if defined(__SANITIZE_ADDRESS__)
+    // With the variable written in-process, LeakSanitizer's exit scan of the main thread's
+    // thread-local blocks faults (a tool fault: the same count given from outside runs clean),
+    // so sanitizer builds keep the driver's default.
+    return;
+#endif
     if (std::getenv("LP_NUM_THREADS") != nullptr)
         return;
     int cores = 0;
