@@ -60,6 +60,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail(std::string("no video: ") + SDL_GetError());
     }
+    // With no display SDL falls back to a driver that shows nothing, where the GL driver's
+    // swaps pile up memory (2 GB in seconds): only taken when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    }
     // Game pads are a bonus: without them the window still opens. Pads plugged in already
     // arrive as plug-in events at the first pump.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)

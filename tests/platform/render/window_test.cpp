@@ -2,8 +2,12 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -451,6 +455,28 @@ TEST(WindowOpen, FailsCleanlyWithoutADisplay) {
         ::setenv("DISPLAY", saved.c_str(), 1);
     } else {
         ::unsetenv("DISPLAY");
+    }
+}
+
+// Without a display SDL would fall back to its show-nothing driver; the window refuses it.
+TEST(WindowOpen, RefusesToDrawNowhereWithoutADisplay) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "video already started in this process";
+    Log::setStderrEnabled(false);
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* v = std::getenv(name);
+        saved.emplace_back(name, v != nullptr ? std::optional<std::string>(v) : std::nullopt);
+        ::unsetenv(name);
+    }
+    std::string error;
+    EXPECT_EQ(Window::open({}, &error), nullptr);
+    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    for (const auto& [name, value] : saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
     }
 }
 
