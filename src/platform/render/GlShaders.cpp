@@ -207,7 +207,9 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec4 vColor;
+// A sprite has one colour at its four corners: taken as it is, not interpolated per pixel,
+// which the software driver would do with a divide by w; the bytes drawn are the same.
+flat out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -221,7 +223,7 @@ void main() {
 // to 8 fraction bits, 8-bit texels, each lerp rounded, so the result is the texture's to the bit.
 const char* const kParticleFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 #ifdef SOFT_DOT
 int lerp8(int a, int b, int w) {

@@ -87,12 +87,19 @@ struct UiPainter::Impl {
     std::weak_ptr<bool> context;
     std::unique_ptr<TextCache> texts;
     GLuint program = 0, vao = 0, vbo = 0, atlasTexture = 0;
+    // The atlas's top level without its mip chain, for quads drawn no smaller than their
+    // sprite: the mipmapped sampler magnifies the top level there too, but works out the level
+    // of detail first, at every pixel.
+    GLuint topLevelSampler = 0;
+    Vec2 atlasSize;
     GLint screenLoc = -1, texLoc = -1;
     std::vector<UiVertex> verts;
     struct Batch {
-        GLuint texture;
+        GLuint texture, sampler;
         GLsizei first, count;
     };
+    GLuint texture = 0;   // of the quads to come
+    bool turned = false;  // the graphic being drawn turns about z
     std::vector<Batch> batches;
     std::vector<ui::Canvas*> canvases;
     std::unordered_map<const ui::Graphic*, Memo> memos;
@@ -110,6 +117,7 @@ struct UiPainter::Impl {
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
         glDeleteTextures(1, &atlasTexture);
+        glDeleteSamplers(1, &topLevelSampler);
     }
 
     bool init() {
@@ -133,6 +141,12 @@ struct UiPainter::Impl {
         glBindVertexArray(0);
 
         const Image& img = SpriteAtlas::builtin().image();
+        atlasSize = {static_cast<float>(img.width), static_cast<float>(img.height)};
+        glGenSamplers(1, &topLevelSampler);
+        glSamplerParameteri(topLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(topLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(topLevelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(topLevelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenTextures(1, &atlasTexture);
         glBindTexture(GL_TEXTURE_2D, atlasTexture);
         gl::uploadMipmapped(img);
@@ -152,10 +166,24 @@ struct UiPainter::Impl {
         return true;
     }
 
-    void open(GLuint texture) {
-        if (batches.empty() || batches.back().texture != texture) {
-            batches.push_back({texture, static_cast<GLsizei>(verts.size()), 0});
+    void open(GLuint tex) { texture = tex; }
+
+    void batch(GLuint sampler) {
+        if (batches.empty() || batches.back().texture != texture ||
+            batches.back().sampler != sampler) {
+            batches.push_back({texture, sampler, static_cast<GLsizei>(verts.size()), 0});
         }
+    }
+
+    // Whether an upright atlas quad shows at most 0.98 texels a pixel along both axes: then
+    // the mipmapped sampler's level of detail is below 0 at every pixel, where it magnifies
+    // the top level, as the top level sampler does.
+    bool magnified(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                   float v1) const {
+        constexpr float kMost = 0.98f;
+        return texture == atlasTexture && !turned &&
+               std::fabs(u1 - u0) * atlasSize.x <= kMost * std::fabs(x1 - x0) &&
+               std::fabs(v1 - v0) * atlasSize.y <= kMost * std::fabs(y1 - y0);
     }
 
     void vertex(float x, float y, float u, float v, const std::uint8_t* c) {
@@ -165,6 +193,10 @@ struct UiPainter::Impl {
 
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               const std::uint8_t* c) {
+        batch(topLevelSampler != 0 && topLevelWhenMagnified &&
+                      magnified(x0, y0, x1, y1, u0, v0, u1, v1)
+                  ? topLevelSampler
+                  : 0);
         vertex(x0, y0, u0, v0, c);
         vertex(x1, y0, u1, v0, c);
         vertex(x1, y1, u1, v1, c);
@@ -283,6 +315,7 @@ struct UiPainter::Impl {
         if (sweep < 0)
             std::reverse(angles, angles + n);
         const Vec2 cuv = uvAt(centre);
+        batch(0);
         for (int i = 0; i + 1 < n; ++i) {
             const Vec2 a = edgePoint(angles[i]);
             const Vec2 b = edgePoint(angles[i + 1]);
@@ -408,6 +441,8 @@ struct UiPainter::Impl {
                                            toByte(col.a)};
                 Memo& memo = memos[&g];
                 const std::size_t first = verts.size();
+                const Quat& q = g.transform().localRotation();
+                turned = std::fabs(q.z) > 1e-6f;
                 if (const auto* rich = dynamic_cast<const ui::RichText*>(&g)) {
                     drawRichText(*rich, layout, r, scale, c, col.a, memo);
                 } else if (const auto* text = dynamic_cast<const ui::Text*>(&g)) {
@@ -422,8 +457,7 @@ struct UiPainter::Impl {
                 }
                 memo.seen = frame;
                 // A turn about z draws the element turned about its pivot (a needle).
-                const Quat& q = g.transform().localRotation();
-                if (std::fabs(q.z) > 1e-6f && verts.size() > first) {
+                if (turned && verts.size() > first) {
                     const float a = 2.0f * std::atan2(q.z, q.w);
                     const float cs = std::cos(a), sn = std::sin(a);
                     const Vec2 p = layout.toScreen.apply({0, 0});
@@ -460,9 +494,11 @@ struct UiPainter::Impl {
             if (b.count == 0)
                 continue;
             glBindTexture(GL_TEXTURE_2D, b.texture);
+            glBindSampler(0, b.sampler);
             glDrawArrays(GL_TRIANGLES, b.first, b.count);
             ++stats.drawCalls;
         }
+        glBindSampler(0, 0);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         return stats;

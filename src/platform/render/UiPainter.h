@@ -29,6 +29,10 @@ class UiPainter {
     UiStats draw(Engine& engine, Vec2 drawable);
     int textRasterizations() const;
 
+    // Quads drawn no smaller than their sprite sample the atlas's top level without working out
+    // a level of detail; the same pixels (tests switch it off to compare).
+    static inline bool topLevelWhenMagnified = true;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

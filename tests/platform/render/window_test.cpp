@@ -19,6 +19,7 @@
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/UiPainter.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowEvents.h"
 #include "platform/ui/CanvasGroup.h"
@@ -54,6 +55,13 @@ struct Picture {
     Color at(int x, int y) const {
         const std::uint8_t* q = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
         return {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1};
+    }
+    // Channels that differ from another picture of the same size.
+    std::size_t differingChannels(const Picture& other) const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < rgba.size() && i < other.rgba.size(); ++i)
+            n += rgba[i] != other.rgba[i];
+        return n;
     }
     std::size_t distinctColours() const {
         std::set<std::uint32_t> seen;
@@ -311,6 +319,40 @@ TEST_F(WindowTest, ButtonLooksAndRadialFills) {
     EXPECT_TRUE(close(q.at(150, 150), Color::white())) << "normal look";
 }
 
+// Atlas quads drawn no smaller than their sprite sample the top level without the mip chain;
+// the picture must be the mipmapped sampler's to the byte, for sprites from well above to
+// below their size (where the mip chain is needed), plain and in nine slices.
+TEST_F(WindowTest, MagnifiedInterfaceSpritesSampleTheTopLevelToTheByte) {
+    ui::Canvas& canvas = ui::makeCanvas(engine, "hud");
+    const char* const sprites[] = {"circle", "knob", "ring", "panel"};
+    const float sizes[] = {300, 140, 131, 129, 127, 120, 100, 60};
+    float y = 10;
+    for (float h : sizes) {
+        float x = 10;
+        for (const char* name : sprites) {
+            const Vec2 size{name[0] == 'p' ? h * 1.7f : h, h};
+            ui::Image& img = addImage(canvas, {x, y}, size, Color{0.9f, 0.6f, 0.3f, 0.8f});
+            img.sprite = name;
+            x += size.x + 7.3f;
+        }
+        y += h * 0.35f;  // overlapping rows: blended over each other
+    }
+    const auto drawn = [&](bool topLevel, const char* name, int& drawCalls) {
+        UiPainter::topLevelWhenMagnified = topLevel;
+        const Picture p = shoot(name);
+        drawCalls = renderer->stats().drawCalls;
+        return p;
+    };
+    int topCalls = 0, mipCalls = 0;
+    const Picture top = drawn(true, "top_level.png", topCalls);
+    const Picture mip = drawn(false, "mipmapped.png", mipCalls);
+    UiPainter::topLevelWhenMagnified = true;
+    EXPECT_GT(topCalls, mipCalls) << "both samplers in the picture";
+    ASSERT_EQ(top.rgba.size(), mip.rgba.size());
+    EXPECT_EQ(top.differingChannels(mip), 0u);
+    EXPECT_GT(mip.distinctColours(), 50u) << "sprites blended over each other";
+}
+
 TEST_F(WindowTest, FullscreenTogglesAndBack) {
     EXPECT_FALSE(window->fullscreen());
     window->toggleFullscreen();
@@ -396,10 +438,7 @@ TEST_F(WindowTest, WorkedOutParticleSpritesMatchTheSampledTexture) {
     const Picture sampled = drawn(false, "sampled.png", sampledCalls);
     EXPECT_GT(workedOutCalls, sampledCalls) << "both small and large sprites in the picture";
     ASSERT_EQ(workedOut.rgba.size(), sampled.rgba.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < sampled.rgba.size(); ++i)
-        differ += workedOut.rgba[i] != sampled.rgba[i];
-    EXPECT_EQ(differ, 0u) << "channels that differ";
+    EXPECT_EQ(workedOut.differingChannels(sampled), 0u);
     EXPECT_GT(sampled.distinctColours(), 50u) << "sprites blended over the wall and the sky";
 }
 
