@@ -94,6 +94,31 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     });
 }
 
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& b = *m_nonStaticRigidBodies[i];
+        const int flags = b.getFlags();
+        if (b.getAngularVelocity().isZero()) {
+            b.setFlags(flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        } else {
+            b.setFlags(flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        }
+    }
+    btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
 bool movedSince(const Object& o, std::uint64_t seen) {
     return o.transform().movedAt() >= seen;
 }

@@ -207,8 +207,14 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     static void boundsChanged(btCollisionObject& o) { o.setUserIndex3(kBoundsStale); }
     void updateAabbs() override;
 
+    // The solver's gyroscopic term is exactly zero for a body that does not turn, and working
+    // it out is most of the solver's work for bodies in free flight: only turning ones get it.
+    void solveConstraints(btContactSolverInfo& info) override;
+
   protected:
     void saveKinematicState(btScalar timeStep) override;
+    // Without a body that sweeps continuously this only resets each body's hit fraction.
+    void createPredictiveContacts(btScalar timeStep) override;
 
   private:
     static constexpr int kBoundsStale = -1;  // user index 3: revision the bounds were taken at

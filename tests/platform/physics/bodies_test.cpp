@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -193,6 +194,23 @@ TEST_F(PhysicsTest, DragSlowsAndFrozenRotationHolds) {
     EXPECT_NEAR(frozen.angularVelocity().y, 0.0f, 1e-6f);
     EXPECT_TRUE(approxEqual(b.transform().rotation(), Quat::identity(), 1e-5f));
     EXPECT_GT(b.transform().position().x, 5.0f);
+}
+
+TEST_F(PhysicsTest, BodySpunOffItsAxesWobblesEvenAfterRestingUnspun) {
+    // Spun about no axis of its own, a free box keeps its angular momentum, not its angular
+    // velocity: the spin axis wanders. It first floats unspun for a while.
+    world.setGravity({0, 0, 0});
+    Object& o = box("o", {0, 0, 0}, {1, 2, 4});
+    RigidBody& rb = body(o);
+    step(10);
+    const Vec3 spin{0, 3, 3};
+    rb.setAngularVelocity(spin);
+    float wander = 0;
+    for (int i = 0; i < 50; ++i) {
+        step();
+        wander = std::max(wander, (rb.angularVelocity() - spin).length());
+    }
+    EXPECT_GT(wander, 1.0f);
 }
 
 TEST_F(PhysicsTest, RestingBodySleepsAndWakesWhenPushed) {
