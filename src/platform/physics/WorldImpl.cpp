@@ -162,6 +162,25 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
         m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    auto factor = [timeStep](Damping& d, float rate) {
+        if (d.rate != rate || d.step != timeStep)
+            d = {rate, timeStep, std::pow(1 - rate, timeStep)};
+        return d.factor;
+    };
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& b = *m_nonStaticRigidBodies[i];
+        if (b.isStaticOrKinematicObject())
+            continue;
+        // Written in place as Bullet does: setting them would count as a move of the body.
+        const_cast<btVector3&>(b.getLinearVelocity()) *=
+            factor(linearDamping_, b.getLinearDamping());
+        const_cast<btVector3&>(b.getAngularVelocity()) *=
+            factor(angularDamping_, b.getAngularDamping());
+        b.predictIntegratedTransform(timeStep, b.getInterpolationWorldTransform());
+    }
+}
+
 bool movedSince(const Object& o, std::uint64_t seen) {
     return o.transform().movedAt() >= seen;
 }
@@ -877,7 +896,8 @@ void WorldImpl::pushPoses(float dt) {
                 break;
             }
             case Role::Part: {
-                if (!movedSince(o, s.seen))
+                // On its body's own object it never moves within the body.
+                if (&o == &s.owner->body->object() || !movedSince(o, s.seen))
                     break;
                 s.seen = clock;
                 const ChainSig sig = chainSig(o, &s.owner->body->object());

@@ -225,10 +225,23 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     void saveKinematicState(btScalar timeStep) override;
     // Without a body that sweeps continuously this only resets each body's hit fraction.
     void createPredictiveContacts(btScalar timeStep) override;
+    // Bullet's damping (this world never turns on its additional damping), with its powers
+    // kept for the rates and step they were taken for.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+
+  public:
+    // No body here has a motion state to copy poses into.
+    void synchronizeMotionStates() override {}
 
   private:
     static constexpr int kBoundsStale = -1;  // user index 3: revision the bounds were taken at
     std::vector<BodyState*>& kinematicWatch_;
+    struct Damping {
+        float rate = -1;
+        float step = 0;
+        float factor = 1;
+    };
+    Damping linearDamping_, angularDamping_;
 };
 
 // Bullet's two-tree broadphase with one shortcut that changes none of its results. A moved leaf

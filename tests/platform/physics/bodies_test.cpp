@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -194,6 +197,30 @@ TEST_F(PhysicsTest, DragSlowsAndFrozenRotationHolds) {
     EXPECT_NEAR(frozen.angularVelocity().y, 0.0f, 1e-6f);
     EXPECT_TRUE(approxEqual(b.transform().rotation(), Quat::identity(), 1e-5f));
     EXPECT_GT(b.transform().position().x, 5.0f);
+}
+
+TEST_F(PhysicsTest, EachBodyInOneWorldSlowsByItsOwnDrag) {
+    world.setGravity({0, 0, 0});
+    struct Case {
+        float drag, angularDrag;
+    };
+    const Case cases[] = {{5, 0.05f}, {0, 2}, {1, 0}, {5, 0.05f}};
+    std::vector<RigidBody*> bodies;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Object& o = sphere("s" + std::to_string(i), {3.0f * static_cast<float>(i), 0, 0});
+        RigidBody& rb = body(o);
+        rb.setDrag(cases[i].drag);
+        rb.setAngularDrag(cases[i].angularDrag);
+        rb.setVelocity({10, 0, 0});
+        rb.setAngularVelocity({0, 10, 0});
+        bodies.push_back(&rb);
+    }
+    step();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bodies[i]->velocity().x, 10 * (1 - cases[i].drag * kStep), 1e-3f);
+        EXPECT_NEAR(bodies[i]->angularVelocity().y, 10 * (1 - cases[i].angularDrag * kStep), 1e-3f);
+    }
 }
 
 TEST_F(PhysicsTest, BodySpunOffItsAxesWobblesEvenAfterRestingUnspun) {
