@@ -79,6 +79,14 @@ void Mesh::reserveMore(std::size_t vertices, std::size_t triangles) {
     indices.reserve(indices.size() + triangles * 3);
 }
 
+void Mesh::shrinkToFit() {
+    positions.shrink_to_fit();
+    normals.shrink_to_fit();
+    uvs.shrink_to_fit();
+    colors.shrink_to_fit();
+    indices.shrink_to_fit();
+}
+
 void Mesh::recalculateBounds() {
     bounds_ = {};
     for (const Vec3& p : positions)
