@@ -162,11 +162,20 @@ struct BodyState {
     bool watched = false;    // in WorldImpl::kinematicWatch
     Vec3 scale{1, 1, 1};     // of the body's object, which sizes and places its parts
     btVector3 preVelocity{0, 0, 0};
+    // A moving kinematic body's velocity from its last step, not worked out until asked for:
+    // from this pose to its interpolation pose over pendingStep (see settleVelocity).
+    bool velocityPending = false;
+    float pendingStep = 0;
+    btTransform pendingFrom = btTransform::getIdentity();
     bool movePos = false;
     bool moveRot = false;
     btVector3 moveTargetPos{0, 0, 0};
     btQuaternion moveTargetRot = btQuaternion::getIdentity();
 };
+
+// Works out a pending kinematic velocity with Bullet's own code, as its step would have. Called
+// before anything reads the velocity: the solver, the body's own getters, a change of kind.
+void settleVelocity(BodyState& b);
 
 // Pairs from one step, keyed by the two colliders' ids (lower first) and the kind.
 struct PairRecord {
@@ -195,7 +204,8 @@ struct QueryHit {
 //
 // Only the kinematic bodies on the watch list can be moving: a body joins it whenever its pose,
 // velocity or kind may have changed, and leaves once a step finds it still. The others keep
-// their zero velocity untouched, as the full pass would.
+// their zero velocity untouched, as the full pass would. A body that moved keeps its velocity
+// pending: only bodies touching a simulated one, or asked, need it (settleVelocity).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -207,12 +217,31 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     static void boundsChanged(btCollisionObject& o) { o.setUserIndex3(kBoundsStale); }
     void updateAabbs() override;
 
+    // The solver's gyroscopic term is exactly zero for a body that does not turn, and working
+    // it out is most of the solver's work for bodies in free flight: only turning ones get it.
+    void solveConstraints(btContactSolverInfo& info) override;
+
   protected:
     void saveKinematicState(btScalar timeStep) override;
+    // Without a body that sweeps continuously this only resets each body's hit fraction.
+    void createPredictiveContacts(btScalar timeStep) override;
+    // Bullet's damping (this world never turns on its additional damping), with its powers
+    // kept for the rates and step they were taken for.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+
+  public:
+    // No body here has a motion state to copy poses into.
+    void synchronizeMotionStates() override {}
 
   private:
     static constexpr int kBoundsStale = -1;  // user index 3: revision the bounds were taken at
     std::vector<BodyState*>& kinematicWatch_;
+    struct Damping {
+        float rate = -1;
+        float step = 0;
+        float factor = 1;
+    };
+    Damping linearDamping_, angularDamping_;
 };
 
 // Bullet's two-tree broadphase with one shortcut that changes none of its results. A moved leaf

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -193,6 +197,47 @@ TEST_F(PhysicsTest, DragSlowsAndFrozenRotationHolds) {
     EXPECT_NEAR(frozen.angularVelocity().y, 0.0f, 1e-6f);
     EXPECT_TRUE(approxEqual(b.transform().rotation(), Quat::identity(), 1e-5f));
     EXPECT_GT(b.transform().position().x, 5.0f);
+}
+
+TEST_F(PhysicsTest, EachBodyInOneWorldSlowsByItsOwnDrag) {
+    world.setGravity({0, 0, 0});
+    struct Case {
+        float drag, angularDrag;
+    };
+    const Case cases[] = {{5, 0.05f}, {0, 2}, {1, 0}, {5, 0.05f}};
+    std::vector<RigidBody*> bodies;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Object& o = sphere("s" + std::to_string(i), {3.0f * static_cast<float>(i), 0, 0});
+        RigidBody& rb = body(o);
+        rb.setDrag(cases[i].drag);
+        rb.setAngularDrag(cases[i].angularDrag);
+        rb.setVelocity({10, 0, 0});
+        rb.setAngularVelocity({0, 10, 0});
+        bodies.push_back(&rb);
+    }
+    step();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bodies[i]->velocity().x, 10 * (1 - cases[i].drag * kStep), 1e-3f);
+        EXPECT_NEAR(bodies[i]->angularVelocity().y, 10 * (1 - cases[i].angularDrag * kStep), 1e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, BodySpunOffItsAxesWobblesEvenAfterRestingUnspun) {
+    // Spun about no axis of its own, a free box keeps its angular momentum, not its angular
+    // velocity: the spin axis wanders. It first floats unspun for a while.
+    world.setGravity({0, 0, 0});
+    Object& o = box("o", {0, 0, 0}, {1, 2, 4});
+    RigidBody& rb = body(o);
+    step(10);
+    const Vec3 spin{0, 3, 3};
+    rb.setAngularVelocity(spin);
+    float wander = 0;
+    for (int i = 0; i < 50; ++i) {
+        step();
+        wander = std::max(wander, (rb.angularVelocity() - spin).length());
+    }
+    EXPECT_GT(wander, 1.0f);
 }
 
 TEST_F(PhysicsTest, RestingBodySleepsAndWakesWhenPushed) {

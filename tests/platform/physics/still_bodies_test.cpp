@@ -1,5 +1,8 @@
 // Bodies and colliders that stood still for a long while, then moved by code: the world finds
 // them at their new place at once, for rays and for triggers.
+#include <cmath>
+#include <vector>
+
 #include "PhysicsFixture.h"
 
 namespace ew::test {
@@ -109,6 +112,68 @@ TEST_F(PhysicsTest, KinematicBodyMovedAfterALongRestHasItsMovesVelocityThenNone)
     lift.transform().setPosition({0, 1, 0});
     step();
     EXPECT_NEAR(rb.velocity().y, -0.5f / Time::kFixedDeltaTime, 1e-2f);
+}
+
+// A kinematic box pushed on by code a little further each step (0.01 m more each time): its
+// velocity is new every step, and each reader must see the velocity of the last step, not of
+// one before. The ball stands where the box first reaches it in a step of 0.3 m from 0.2 m
+// away: their bounds meet only in that step.
+TEST(KinematicVelocity, ASpeedingBodysVelocityIsItsLastStepsForEveryReader) {
+    constexpr float kDt = Time::kFixedDeltaTime;
+    enum class Reader { Getter, TurnedSimulated, HitBall };
+    for (const Reader reader : {Reader::Getter, Reader::TurnedSimulated, Reader::HitBall}) {
+        SCOPED_TRACE(static_cast<int>(reader));
+        PhysicsScene s;
+        s.world.setGravity({0, 0, 0});
+        Object& mover = s.box("mover", {-3, 0, 0});
+        RigidBody& rb = s.body(mover, 1, true);
+        Object& ball = s.sphere("ball", {2.55f, 0, 0});
+        s.body(ball, 1);
+        ContactLog& ballLog = s.log(ball, "ball");
+        s.step(5);
+        std::vector<float> xs{mover.transform().position().x};
+        for (int k = 1; k <= 30; ++k) {
+            mover.transform().setPosition(mover.transform().position() + Vec3{0.01f * k, 0, 0});
+            xs.push_back(mover.transform().position().x);
+            s.step();
+            const float last = (xs[k] - xs[k - 1]) / kDt;
+            if (reader == Reader::Getter) {
+                EXPECT_NEAR(rb.velocity().x, last, 1e-3f) << k;
+            }
+            if (reader == Reader::TurnedSimulated && k == 10) {
+                rb.setKinematic(false);
+                s.step();
+                EXPECT_NEAR(mover.transform().position().x - xs[k], last * kDt, 1e-4f);
+                break;
+            }
+            if (reader == Reader::HitBall && !ballLog.collisions.empty()) {
+                EXPECT_EQ(k, 30);
+                // Velocities as they were when the step began.
+                const float before = (xs[k - 1] - xs[k - 2]) / kDt;
+                EXPECT_NEAR(ballLog.collisions[0].relativeVelocity.x, -before, 1e-3f);
+                break;
+            }
+        }
+        if (reader == Reader::HitBall) {
+            EXPECT_FALSE(ballLog.collisions.empty());
+        }
+    }
+}
+
+TEST_F(PhysicsTest, KinematicPlatformStartingOffAfterARestCarriesItsCrate) {
+    // The solver takes the platform's velocity from each step it moves in: friction pulls the
+    // crate along.
+    Object& platform = box("platform", {0, -0.5f, 0}, {20, 1, 20});
+    body(platform, 1, true);
+    Object& crate = box("crate", {0, 0.5f, 0});
+    RigidBody& rb = body(crate);
+    step(60);
+    ASSERT_LT(std::fabs(rb.velocity().x), 1e-3f);
+    for (int i = 0; i < 5; ++i) {
+        platform.transform().setPosition(platform.transform().position() + Vec3{0.04f, 0, 0});
+        step();
+    }
+    EXPECT_GT(rb.velocity().x, 0.2f);
 }
 
 TEST_F(PhysicsTest, SimulatedBoxLeftOnAStoppedKinematicPlatformComesToRest) {
