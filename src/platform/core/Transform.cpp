@@ -107,10 +107,16 @@ void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    // Up the chain one step at a time: each level maps the point into its parent's frame.
+    // Up the chain one step at a time: each level maps the point into its parent's frame. A
+    // plain level's sums come to the point itself plus +0.
     Vec3 v = local;
-    for (const Transform* t = this; t != nullptr; t = t->parent())
-        v = t->localPosition_ + t->localRotation_ * scale(t->localScale_, v);
+    for (const Transform* t = this; t != nullptr; t = t->parent()) {
+        if (t->plain_) {
+            v = Vec3{} + v;
+        } else {
+            v = t->localPosition_ + t->localRotation_ * scale(t->localScale_, v);
+        }
+    }
     return v;
 }
 

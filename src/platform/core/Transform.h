@@ -2,6 +2,7 @@
 // Position, rotation and scale of an object relative to its parent, with world-space views.
 // World values are computed from the parent chain on demand and kept until something on the
 // chain changes (the same values, read again without the walk).
+#include <bit>
 #include <cstdint>
 
 #include "platform/math/Mat4.h"
@@ -27,14 +28,17 @@ class Transform {
     void setLocalPosition(const Vec3& p) {
         localPosition_ = p;
         changed();
+        plain_ = isPlain();
     }
     void setLocalRotation(const Quat& r) {
         localRotation_ = r;
         changed();
+        plain_ = isPlain();
     }
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
         changed();
+        plain_ = isPlain();
     }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(Quat::euler(deg)); }
@@ -80,6 +84,15 @@ class Transform {
         markMoved();
         forget();
     }
+    // No move, turn or stretch of its own (a +0 position, a turn by nothing, a scale of 1): a
+    // point passes through unchanged but for zeros, which the sum with the position makes +0.
+    bool isPlain() const {
+        const Quat& q = localRotation_;
+        return std::bit_cast<std::uint32_t>(localPosition_.x) == 0 &&
+               std::bit_cast<std::uint32_t>(localPosition_.y) == 0 &&
+               std::bit_cast<std::uint32_t>(localPosition_.z) == 0 && q.x == 0 && q.y == 0 &&
+               q.z == 0 && q.w == 1 && localScale_ == Vec3{1, 1, 1};
+    }
     void stampSubtree(std::uint64_t now);
     // Drops the kept world values of this transform and of all below it.
     void forget() {
@@ -94,6 +107,7 @@ class Transform {
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    bool plain_ = true;
     unsigned version_ = 0;
     // Whenever this equals the clock now, so does the stamp of every transform below.
     std::uint64_t movedAt_ = 0;

@@ -2,6 +2,10 @@
 // drop them. Each case reads a grandchild's world values, changes something above it, and
 // compares with the same tree built afresh with the change already made, whose values no read
 // has kept.
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "CoreFixture.h"
 
 namespace ew::test {
@@ -78,6 +82,62 @@ TEST_P(WorldValues, FollowEveryChangeAboveAfterAnEarlierRead) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, WorldValues, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A point taken up a chain whose levels are partly plain (no move, turn or stretch of their
+// own, which transformPoint passes the point through) lands on the very bits of the full sums at
+// every level, zeros' signs too, whatever was set on the levels last.
+TEST(TransformPoint, PlainLevelsGiveTheBitsOfTheFullSums) {
+    auto full = [](const Transform& from, Vec3 v) {
+        for (const Transform* t = &from; t != nullptr; t = t->parent())
+            v = t->localPosition() + t->localRotation() * scale(t->localScale(), v);
+        return v;
+    };
+    auto bits = [](Vec3 v) {
+        return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                            std::bit_cast<std::uint32_t>(v.y),
+                                            std::bit_cast<std::uint32_t>(v.z)};
+    };
+    struct Case {
+        const char* name;
+        void (*shape)(Transform& top, Transform& mid, Transform& low);
+    };
+    const Case cases[] = {
+        {"all plain", [](Transform&, Transform&, Transform&) {}},
+        {"turned top",
+         [](Transform& top, Transform&, Transform&) {
+             top.setLocalRotation(Quat::euler({0, 90, 0}));
+         }},
+        {"moved middle",
+         [](Transform&, Transform& mid, Transform&) {
+             mid.setLocalPosition({0, -3, 0});
+         }},
+        {"middle at minus zero",
+         [](Transform&, Transform& mid, Transform&) {
+             mid.setLocalPosition({-0.0f, 0, -0.0f});
+         }},
+        {"scaled, then plain again",
+         [](Transform&, Transform& mid, Transform& low) {
+             low.setLocalScale({2, 1, 1});
+             mid.setLocalRotation(Quat::euler({30, 0, 0}));
+             mid.setLocalRotation(Quat{});
+         }},
+        {"stretched low",
+         [](Transform&, Transform&, Transform& low) {
+             low.setLocalScale({1, -1, 1});
+         }},
+    };
+    const Vec3 points[] = {{-0.0f, 2, -0.0f}, {0, 0, 0}, {1.5f, -0.0f, 3}, {-2, 0.25f, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        Object& top = engine.createObject("top");
+        Object& mid = engine.createObject("mid", &top);
+        Object& low = engine.createObject("low", &mid);
+        c.shape(top.transform(), mid.transform(), low.transform());
+        for (const Vec3& p : points)
+            EXPECT_EQ(bits(low.transform().transformPoint(p)), bits(full(low.transform(), p)));
+    }
+}
 
 }  // namespace
 }  // namespace ew::test
