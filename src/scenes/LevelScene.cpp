@@ -192,6 +192,16 @@ struct FieldPlot {
 ew::MeshPtr drawnFields(const Terrain& terrain, const std::vector<FieldPlot>& plots) {
     constexpr int kCells = 4;  // per side of a plot
     auto mesh = std::make_shared<ew::Mesh>();
+    const auto columnsOf = [](const FieldPlot& plot) {
+        return 2 * static_cast<int>(std::lround(plot.w / kRowPitch));
+    };
+    std::size_t vertices = 0, triangles = 0;
+    for (const FieldPlot& plot : plots) {
+        const auto columns = static_cast<std::size_t>(columnsOf(plot));
+        vertices += (columns + 1) * (kCells + 1);
+        triangles += columns * kCells * 2;
+    }
+    mesh->reserveMore(vertices, triangles);
     for (const FieldPlot& plot : plots) {
         const Vec3& centre = plot.centre;
         const Vec3& ax = plot.ax;
@@ -201,7 +211,7 @@ ew::MeshPtr drawnFields(const Terrain& terrain, const std::vector<FieldPlot>& pl
         const ew::Color c = plot.colour;
         // Furrows in the vertex colours: a column of vertices on every ridge and every
         // trough, so no texture is needed. Rows of cells across follow the ground.
-        const int columns = 2 * static_cast<int>(std::lround(w / kRowPitch));
+        const int columns = columnsOf(plot);
         const auto first = static_cast<std::uint32_t>(mesh->vertexCount());
         for (int b = 0; b <= kCells; ++b) {
             for (int a = 0; a <= columns; ++a) {

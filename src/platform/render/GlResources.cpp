@@ -134,34 +134,52 @@ GlResources::~GlResources() {
     glDeleteVertexArrays(1, &particleVao);
 }
 
-bool GlResources::init() {
-    const struct {
-        int index;
-        const char* name;
-        const char* defines;
-    } surfaces[] = {
-        {kLit, "lit", "#define LIT\n#define FOG\n#define PER_VERTEX"},
-        {kLit + 1, "lit textured", "#define LIT\n#define FOG\n#define TEX"},
-        {kUnlit, "unlit", "#define FOG\n#define PER_VERTEX"},
-        {kUnlit + 1, "unlit textured", "#define FOG\n#define TEX"},
-        {kDissolve, "dissolve", "#define LIT\n#define FOG\n#define DISSOLVE"},
-        {kDissolve + 1, "dissolve textured",
-         "#define LIT\n#define FOG\n#define DISSOLVE\n#define TEX"},
-        {kSky, "sky", "#define PER_VERTEX"},
-        {kSky + 1, "sky textured", "#define TEX"},
-    };
-    bool good = true;
-    for (const auto& s : surfaces) {
-        SurfaceProgram& p = programs[s.index];
-        p.id = buildProgram(s.name, s.defines, kSurfaceVertex, kSurfaceFragment);
-        good = good && p.id != 0;
-        if (p.id == 0)
-            continue;
-        p.locate();
-        glUseProgram(p.id);
-        glUniform1i(p.mainTex, 0);
-        glUniform1i(p.noise, 1);
+namespace {
+
+// By program index.
+const struct {
+    const char* name;
+    const char* defines;
+} kSurfaces[kProgramCount] = {
+    {"lit", "#define LIT\n#define FOG\n#define PER_VERTEX"},
+    {"lit textured", "#define LIT\n#define FOG\n#define TEX"},
+    {"unlit", "#define FOG\n#define PER_VERTEX"},
+    {"unlit textured", "#define FOG\n#define TEX"},
+    {"dissolve", "#define LIT\n#define FOG\n#define DISSOLVE"},
+    {"dissolve textured", "#define LIT\n#define FOG\n#define DISSOLVE\n#define TEX"},
+    {"sky", "#define PER_VERTEX"},
+    {"sky textured", "#define TEX"},
+};
+
+}  // namespace
+
+bool GlResources::buildSurface(int index) {
+    surfacesTried_ |= 1u << index;
+    SurfaceProgram& p = programs[index];
+    p.id = buildProgram(kSurfaces[index].name, kSurfaces[index].defines, kSurfaceVertex,
+                        kSurfaceFragment);
+    if (p.id == 0)
+        return false;
+    p.locate();
+    glUseProgram(p.id);
+    glUniform1i(p.mainTex, 0);
+    glUniform1i(p.noise, 1);
+    return true;
+}
+
+void GlResources::buildSurfaces(unsigned wanted) {
+    wanted &= ~surfacesTried_;
+    for (int i = 0; wanted != 0; ++i, wanted >>= 1) {
+        if ((wanted & 1u) != 0)
+            buildSurface(i);
     }
+}
+
+bool GlResources::init() {
+    // The plain lit program shows the driver can build ours; the other surface kinds are
+    // built when a frame first draws with them. A level draws with two or three of the
+    // eight, and each built program keeps about 0.4 MB in the software driver.
+    bool good = buildSurface(kLit);
     shadowProgram = buildProgram("shadow", "", kShadowVertex, kShadowFragment);
     particleProgram = buildProgram("particle", "", kParticleVertex, kParticleFragment);
     softDotProgram =

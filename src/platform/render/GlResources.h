@@ -95,6 +95,9 @@ class GlResources {
 
     // Builds the programs and the streamed buffers; false when a program did not build.
     bool init();
+    // Builds the surface programs of these indices (bit i: programs[i]) not tried yet; one
+    // that does not build stays 0 and its draws are skipped.
+    void buildSurfaces(unsigned wanted);
 
     SurfaceProgram programs[kProgramCount];
     GLuint shadowProgram = 0, particleProgram = 0, softDotProgram = 0;
@@ -113,6 +116,7 @@ class GlResources {
     void ensureParticleIndices(std::size_t quads);
 
   private:
+    bool buildSurface(int index);
     const std::vector<std::uint32_t>& chunked(const Mesh& m, std::vector<GlMesh::Chunk>& chunks);
 
     std::weak_ptr<bool> context_;
@@ -122,6 +126,7 @@ class GlResources {
     std::vector<GLuint> textures_;
     std::vector<unsigned> textureVersions_;
     std::size_t particleIboQuads_ = 0;
+    unsigned surfacesTried_ = 0;
     std::vector<MeshVertex> meshScratch_;
     std::vector<std::uint32_t> indexScratch_;
     std::vector<std::uint32_t> cellOfTriangle_, cellStart_;

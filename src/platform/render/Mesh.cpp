@@ -70,6 +70,23 @@ void Mesh::addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     indices.push_back(c);
 }
 
+void Mesh::reserveMore(std::size_t vertices, std::size_t triangles) {
+    const std::size_t v = positions.size() + vertices;
+    positions.reserve(v);
+    normals.reserve(v);
+    uvs.reserve(v);
+    colors.reserve(v);
+    indices.reserve(indices.size() + triangles * 3);
+}
+
+void Mesh::shrinkToFit() {
+    positions.shrink_to_fit();
+    normals.shrink_to_fit();
+    uvs.shrink_to_fit();
+    colors.shrink_to_fit();
+    indices.shrink_to_fit();
+}
+
 void Mesh::recalculateBounds() {
     bounds_ = {};
     for (const Vec3& p : positions)
@@ -434,7 +451,8 @@ Mesh Mesh::heightField(int columns, int rows, Vec2 cell,
     };
     const float w = cell.x * static_cast<float>(columns - 1);
     const float d = cell.y * static_cast<float>(rows - 1);
-    m.positions.reserve(h.size());
+    m.reserveMore(h.size(),
+                  static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(rows - 1) * 2);
     for (int z = 0; z < rows; ++z) {
         for (int x = 0; x < columns; ++x) {
             // Central differences; one-sided at the border through the clamp.

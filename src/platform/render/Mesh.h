@@ -120,6 +120,11 @@ class Mesh {
     // the way its vertices' normals point. Call markChanged() when done.
     std::uint32_t addVertex(Vec3 p, Vec3 n, Vec2 uv = {}, Color c = Color::white());
     void addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // Room for this many more vertices and triangles: a big mesh built by the two calls above
+    // then takes what it holds, not up to twice that (and both copies while it grows).
+    void reserveMore(std::size_t vertices, std::size_t triangles);
+    // Gives back the room the arrays grew beyond what they hold.
+    void shrinkToFit();
     void setColor(Color c);
     // Averaged smooth normals from the triangles (shared vertices only).
     void recalculateNormals();
@@ -150,7 +155,9 @@ class Mesh {
 
 using MeshPtr = std::shared_ptr<const Mesh>;
 
+// A shared mesh is done growing: it keeps no room it will not fill.
 inline MeshPtr share(Mesh mesh) {
+    mesh.shrinkToFit();
     return std::make_shared<const Mesh>(std::move(mesh));
 }
 

@@ -12,8 +12,8 @@ namespace ew::gl {
 
 void SurfacePass::prepare(const Engine& engine, const FrameView& view, const Camera& cam,
                           RenderStats& stats) {
-    setFrameUniforms(view, cam);
     collect(engine, view, stats);
+    setFrameUniforms(view, cam);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -82,6 +82,7 @@ void SurfacePass::collect(const Engine& engine, const FrameView& view, RenderSta
     sky_.clear();
     opaque_.clear();
     transparent_.clear();
+    unsigned programs = 0;
     for (const MeshRenderer* r : RenderRegistry::renderers().items()) {
         if (&r->engine() != &engine)
             continue;
@@ -92,6 +93,7 @@ void SurfacePass::collect(const Engine& engine, const FrameView& view, RenderSta
         const Mat4 model = r->transform().localToWorldMatrix();
         const int program = programFor(*mat);
         if (isSky(program)) {
+            programs |= 1u << program;
             sky_.push_back({mesh, mat, model, 0, program});
             continue;
         }
@@ -106,9 +108,11 @@ void SurfacePass::collect(const Engine& engine, const FrameView& view, RenderSta
         if (far != nullptr && !far->empty() && dist2 > r->farDistance * r->farDistance) {
             mesh = far;
         }
+        programs |= 1u << program;
         DrawItem item{mesh, mat, model, dist2, program};
         (mat->blend() == BlendMode::Opaque ? opaque_ : transparent_).push_back(item);
     }
+    res_.buildSurfaces(programs);
     // Fewer program, texture and buffer switches; then near to far to spare fill.
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.program != b.program)

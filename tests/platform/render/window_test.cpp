@@ -254,6 +254,41 @@ TEST_F(WindowTest, DissolveCutsTheObjectAwayAsTheSliceRises) {
     }
 }
 
+// Surface programs are built when a frame first draws with them: that first frame must
+// already draw the new kind as every later frame does (placed, lit and fogged alike).
+TEST_F(WindowTest, ASurfaceKindFirstDrawnLateLooksAsInTheFramesAfter) {
+    Camera& cam = addCamera({0, 1, -6}, {0, 0, 0});
+    cam.fog = true;
+    cam.fogStart = 2;
+    cam.fogEnd = 30;
+    Object& sun = make("sun");
+    sun.addComponent<Light>();
+    sun.transform().setEulerAngles({50, 30, 0});
+    addBox({-1.5f, 0, 0}, Color{0.9f, 0.8f, 0.2f, 1}).castShadows = false;
+    const Picture litOnly = shoot("lit only.png");
+    const struct {
+        const char* name;
+        ShaderKind shader;
+        TextureId texture;
+    } cases[] = {
+        {"unlit", ShaderKind::Unlit, textures::kWhite},
+        {"lit textured", ShaderKind::Lit, textures::kChecker},
+        {"dissolve", ShaderKind::Dissolve, textures::kWhite},
+        {"unlit textured", ShaderKind::Unlit, textures::kChecker},
+    };
+    for (const auto& c : cases) {
+        MeshRenderer& r = addBox({1.5f, 0, 0}, Color{0.3f, 0.8f, 0.9f, 1}, c.shader);
+        r.castShadows = false;
+        r.material().setMainTexture(c.texture);
+        const Picture first = shoot("first.png");
+        const Picture next = shoot("next.png");
+        EXPECT_FALSE(first.rgba == litOnly.rgba) << c.name << ": drawn at once";
+        EXPECT_TRUE(first.rgba == next.rgba) << c.name << ": the same in the frame after";
+        engine.destroy(r.object());
+        shoot("gone.png");
+    }
+}
+
 TEST_F(WindowTest, InterfaceFillsGroupsAndTexts) {
     ui::Canvas& canvas = ui::makeCanvas(engine, "hud");
     ui::Image& bar = addImage(canvas, {100, 100}, {400, 40}, Color::green());
