@@ -78,8 +78,6 @@ void RigidBody::setConstraints(unsigned freezeFlags) {
 }
 
 Vec3 RigidBody::velocity() const {
-    if (state_ != nullptr)
-        detail::settleVelocity(*state_);
     return state_ != nullptr ? detail::toEw(state_->rb->getLinearVelocity()) : pendingVelocity_;
 }
 
@@ -95,8 +93,6 @@ void RigidBody::setVelocity(const Vec3& v) {
 }
 
 Vec3 RigidBody::angularVelocity() const {
-    if (state_ != nullptr)
-        detail::settleVelocity(*state_);
     return state_ != nullptr ? detail::toEw(state_->rb->getAngularVelocity())
                              : pendingAngularVelocity_;
 }

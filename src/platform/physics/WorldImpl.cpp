@@ -70,22 +70,6 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
-void settleVelocity(BodyState& b) {
-    if (!b.velocityPending)
-        return;
-    b.velocityPending = false;
-    // Bullet's pass goes from the interpolation pose to the pose and then makes them one: set
-    // up that step's two poses, let it run, put back the pose the body has now.
-    btRigidBody& rb = *b.rb;
-    btTransform& pose = rb.getWorldTransform();
-    btTransform& from = rb.getInterpolationWorldTransform();
-    const btTransform now = pose;
-    pose = from;
-    from = b.pendingFrom;
-    rb.saveKinematicState(b.pendingStep);
-    pose = now;
-}
-
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     auto still = [](const btRigidBody& body) {
         return body.getWorldTransform() == body.getInterpolationWorldTransform() &&
@@ -97,20 +81,9 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     std::erase_if(kinematicWatch_, [&](BodyState* b) {
         btRigidBody& body = *b->rb;
         if (body.getActivationState() == ISLAND_SLEEPING || !body.isKinematicObject()) {
-            settleVelocity(*b);
             b->watched = false;
             return true;
         }
-        if (!(body.getWorldTransform() == body.getInterpolationWorldTransform())) {
-            // Moved: the pass would work out a velocity and find the body not still (or, for a
-            // move too small to show, still: the next step then finds it so).
-            b->pendingFrom = body.getInterpolationWorldTransform();
-            b->pendingStep = timeStep;
-            b->velocityPending = true;
-            body.getInterpolationWorldTransform() = body.getWorldTransform();
-            return false;
-        }
-        settleVelocity(*b);
         if (!still(body))
             body.saveKinematicState(timeStep);
         if (still(body)) {
@@ -122,24 +95,8 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
 }
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
-    // A kinematic body enters the solver, velocity and all, through any manifold it shares
-    // with a simulated body, touching or not.
-    for (int i = 0, n = m_dispatcher1->getNumManifolds(); i < n; ++i) {
-        const btPersistentManifold& m = *m_dispatcher1->getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m.getBody0();
-        const btCollisionObject* b = m.getBody1();
-        for (const btCollisionObject* o : {a, b}) {
-            const btCollisionObject* other = o == a ? b : a;
-            if (o->getUserIndex() == kActorBody && o->isKinematicObject() &&
-                !other->isStaticOrKinematicObject()) {
-                settleVelocity(*static_cast<BodyState*>(o->getUserPointer()));
-            }
-        }
-    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody& b = *m_nonStaticRigidBodies[i];
-        if (b.isStaticOrKinematicObject())
-            continue;
         const int flags = b.getFlags();
         if (b.getAngularVelocity().isZero()) {
             b.setFlags(flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
@@ -323,7 +280,6 @@ void WorldImpl::removeBody(BodyState& s) {
 }
 
 void WorldImpl::applyBodySettings(BodyState& s) {
-    settleVelocity(s);
     const RigidBody& c = *s.body;
     btRigidBody& rb = *s.rb;
     rb.setDamping(bulletDamping(c.drag()), bulletDamping(c.angularDrag()));
@@ -356,7 +312,6 @@ void WorldImpl::applyBodySettings(BodyState& s) {
 }
 
 void WorldImpl::updateMassProps(BodyState& s) {
-    settleVelocity(s);
     btRigidBody& rb = *s.rb;
     if (!s.dynamic) {
         rb.setMassProps(0, btVector3(0, 0, 0));
@@ -654,7 +609,6 @@ void WorldImpl::watchKinematic(BodyState& b) {
 }
 
 void WorldImpl::unwatchKinematic(BodyState& b) {
-    settleVelocity(b);
     if (!b.watched)
         return;
     b.watched = false;
@@ -826,12 +780,7 @@ void WorldImpl::pushPoses(float dt) {
             rb.setInterpolationWorldTransform(rb.getWorldTransform());
         }
         b.wasActive = b.dynamic && b.inWorld && rb.isActive();
-        // The linear part of a pending velocity, the same sums as Bullet's.
-        b.preVelocity =
-            b.velocityPending
-                ? (rb.getInterpolationWorldTransform().getOrigin() - b.pendingFrom.getOrigin()) *
-                      (1 / b.pendingStep)
-                : rb.getLinearVelocity();
+        b.preVelocity = rb.getLinearVelocity();
         // A kinematic car has no mass for the wheel model to work with.
         if (b.vehicle && b.inWorld && b.dynamic)
             pushVehicle(b, dt);

@@ -162,20 +162,11 @@ struct BodyState {
     bool watched = false;    // in WorldImpl::kinematicWatch
     Vec3 scale{1, 1, 1};     // of the body's object, which sizes and places its parts
     btVector3 preVelocity{0, 0, 0};
-    // A moving kinematic body's velocity from its last step, not worked out until asked for:
-    // from this pose to its interpolation pose over pendingStep (see settleVelocity).
-    bool velocityPending = false;
-    float pendingStep = 0;
-    btTransform pendingFrom = btTransform::getIdentity();
     bool movePos = false;
     bool moveRot = false;
     btVector3 moveTargetPos{0, 0, 0};
     btQuaternion moveTargetRot = btQuaternion::getIdentity();
 };
-
-// Works out a pending kinematic velocity with Bullet's own code, as its step would have. Called
-// before anything reads the velocity: the solver, the body's own getters, a change of kind.
-void settleVelocity(BodyState& b);
 
 // Pairs from one step, keyed by the two colliders' ids (lower first) and the kind.
 struct PairRecord {
@@ -204,8 +195,7 @@ struct QueryHit {
 //
 // Only the kinematic bodies on the watch list can be moving: a body joins it whenever its pose,
 // velocity or kind may have changed, and leaves once a step finds it still. The others keep
-// their zero velocity untouched, as the full pass would. A body that moved keeps its velocity
-// pending: only bodies touching a simulated one, or asked, need it (settleVelocity).
+// their zero velocity untouched, as the full pass would.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
